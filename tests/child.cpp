@@ -1,0 +1,89 @@
+#include "tests/child.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "tests/fake_sdl.h"
+
+namespace {
+
+constexpr unsigned kTimeoutSeconds = 20;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+void Redirect(int fd, const std::string& path) {
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file < 0 || dup2(file, fd) < 0) _exit(126);
+    close(file);
+}
+
+// Forks; the child redirects its output into files of a fresh folder and runs body. The parent
+// waits and gathers what the child left.
+ChildResult Run(const std::function<void(const std::string& trace)>& body) {
+    char folder[] = "/tmp/child.XXXXXX";
+    if (mkdtemp(folder) == nullptr) std::abort();
+    const std::string dir = folder;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) std::abort();
+    if (pid == 0) {
+        alarm(kTimeoutSeconds);
+        Redirect(STDOUT_FILENO, dir + "/out");
+        Redirect(STDERR_FILENO, dir + "/err");
+        body(dir + "/trace");
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0) {
+    }
+    ChildResult result;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    result.out = ReadFile(dir + "/out");
+    result.err = ReadFile(dir + "/err");
+    result.calls = Lines(ReadFile(dir + "/trace"));
+    for (const char* name : {"/out", "/err", "/trace"}) unlink((dir + name).c_str());
+    rmdir(folder);
+    return result;
+}
+
+}  // namespace
+
+ChildResult RunChild(const std::function<void()>& body) {
+    return Run([&](const std::string& trace) {
+        fake::TraceTo(trace);
+        body();
+    });
+}
+
+ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env) {
+    return Run([&](const std::string& trace) {
+        std::vector<char*> argv{const_cast<char*>(path.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        const std::string traceEntry = "FAKE_SDL_TRACE=" + trace;
+        putenv(const_cast<char*>(traceEntry.c_str()));
+        for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    });
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// Runs code that may end the process (the facade's fatal report) in a child process, and tells what
+// it printed, how it ended and which SDL functions of the stand-in it called.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ChildResult {
+    int status = -1;  // exit status, or 128 + the signal number when a signal ended it
+    std::string out;  // standard output
+    std::string err;  // standard error
+    std::vector<std::string> calls;  // the stand-in's record of SDL calls in the child
+};
+
+// body runs in a forked child; if it returns, the child exits with status 0. A child still running
+// after 20 seconds is killed.
+ChildResult RunChild(const std::function<void()>& body);
+
+// Runs an executable with these arguments and extra environment entries ("NAME=value"). A program
+// built on the stand-in records its SDL calls into the result.
+ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {});

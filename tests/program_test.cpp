@@ -1,0 +1,112 @@
+// The real main, built on the SDL stand-in, run as a process of its own.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/child.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+const Calls kShowing{
+    "SDL_Init(32)",
+    "SDL_CreateWindow(\"Bresenham Line\", 536805376, 536805376, 640, 480, 4)",
+    "SDL_CreateRenderer(window, -1, 2)",
+    "SDL_CreateTexture(renderer, 372645892, 0, 640, 480)",
+    "SDL_UpdateTexture(texture, null, ptr, 2560)",
+    "SDL_RenderCopy(renderer, texture, null, null)",
+    "SDL_RenderPresent(renderer)",
+};
+
+const Calls kClosing{"SDL_DestroyTexture(texture)", "SDL_DestroyRenderer(renderer)",
+                     "SDL_DestroyWindow(window)", "SDL_Quit()"};
+
+std::string FramePath() { return "/tmp/frame." + std::to_string(getpid()); }
+
+std::string ReadFrame() {
+    std::ifstream in(FramePath(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    unlink(FramePath().c_str());
+    return bytes.str();
+}
+
+ChildResult RunDemo(const std::vector<std::string>& args, const std::string& events,
+                const std::string& failing = "") {
+    return RunProgram(FAKE_PROGRAM, args,
+                      {"FAKE_SDL_EVENTS=" + events, "FAKE_SDL_FRAME=" + FramePath(),
+                       "FAKE_SDL_FAIL=" + failing, "FAKE_SDL_ERROR=no such device"});
+}
+
+// Counts the pixels of a 640 x 480 frame of bytes blue, green, red, alpha that are not white on
+// the line (x, x / 3) for x = 0 to 30 and opaque black elsewhere, and names the first few.
+int WrongPixels(const std::string& frame, std::string& first) {
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const bool onLine = x <= 30 && y == x / 3;
+            const std::string expected = onLine ? "\xFF\xFF\xFF\xFF" : std::string("\0\0\0\xFF", 4);
+            if (frame.compare(static_cast<std::size_t>(4 * (x + 640 * y)), 4, expected) == 0) continue;
+            if (++wrong <= 5) first += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    }
+    return wrong;
+}
+
+TEST(Program, ShowsTheLineOnceThenPollsUntilQuitThenClosesAndExitsZero) {
+    const ChildResult run = RunDemo({}, "motion 3 4;key;idle;quit;motion 1 1");
+    const std::string frame = ReadFrame();
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    Calls expected = kShowing;
+    expected.insert(expected.end(), 4, "SDL_PollEvent(ptr)");  // the motion behind the quit stays
+    expected.insert(expected.end(), kClosing.begin(), kClosing.end());
+    EXPECT_EQ(run.calls, expected);
+
+    ASSERT_EQ(frame.size(), 640u * 480u * 4u);
+    std::string first;
+    EXPECT_EQ(WrongPixels(frame, first), 0) << "first wrong pixels:" << first;
+}
+
+TEST(Program, IgnoresItsArguments) {
+    const ChildResult plain = RunDemo({}, "quit");
+    const std::string plainFrame = ReadFrame();
+    const ChildResult junk = RunDemo({"--help", "-v", "", "a b", "\xC3\xA9"}, "quit");
+
+    EXPECT_EQ(junk.status, plain.status);
+    EXPECT_EQ(junk.out, plain.out);
+    EXPECT_EQ(junk.calls, plain.calls);
+    EXPECT_EQ(ReadFrame(), plainFrame);
+}
+
+class ProgramFailure : public testing::TestWithParam<std::size_t> {};
+
+// The SDL call at this position of the showing steps fails.
+TEST_P(ProgramFailure, PrintsTheFacadeErrorLineAndExitsOneWithNoFurtherSdlCall) {
+    const std::string& call = kShowing[GetParam()];
+    const std::string function = call.substr(0, call.find('('));
+
+    const ChildResult run = RunDemo({}, "quit", function);
+    ReadFrame();
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Error in CSDL::" + function.substr(4) + " : no such device\n");
+    Calls expected(kShowing.begin(), kShowing.begin() + static_cast<long>(GetParam()) + 1);
+    expected.push_back("SDL_GetError()");
+    EXPECT_EQ(run.calls, expected);
+}
+
+// SDL_RenderPresent, the last showing step, has no result to fail with.
+INSTANTIATE_TEST_SUITE_P(EachTestedCall, ProgramFailure, testing::Range<std::size_t>(0, 6),
+                         [](const testing::TestParamInfo<std::size_t>& param) {
+                             const std::string& call = kShowing[param.param];
+                             return call.substr(4, call.find('(') - 4);
+                         });
+
+}  // namespace
