@@ -28,11 +28,12 @@ ensure_packages() {
         apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# build_in DIR [CMAKE OPTIONS...]: configures DIR once, then builds what changed.
+# build_in DIR [CMAKE OPTIONS...]: configures DIR with these options (quick once configured), then
+# builds what changed.
 build_in() {
     local dir=$1
     shift
-    [ -f "$dir/CMakeCache.txt" ] || cmake -S . -B "$dir" "$@" >/dev/null
+    cmake -S . -B "$dir" "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory >/dev/null ||
         cmake --build "$dir" -- --no-print-directory
 }

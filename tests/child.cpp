@@ -9,8 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/fake_sdl.h"
-
 namespace {
 
 constexpr unsigned kTimeoutSeconds = 20;
@@ -35,9 +33,10 @@ void Redirect(int fd, const std::string& path) {
     close(file);
 }
 
-// Forks; the child redirects its output into files of a fresh folder and runs body. The parent
-// waits and gathers what the child left.
-ChildResult Run(const std::function<void(const std::string& trace)>& body) {
+}  // namespace
+
+// The child writes its output into files of a fresh folder; the parent waits and reads them.
+ChildResult RunChild(const std::function<void(const std::string& trace)>& body) {
     char folder[] = "/tmp/child.XXXXXX";
     if (mkdtemp(folder) == nullptr) std::abort();
     const std::string dir = folder;
@@ -65,18 +64,9 @@ ChildResult Run(const std::function<void(const std::string& trace)>& body) {
     return result;
 }
 
-}  // namespace
-
-ChildResult RunChild(const std::function<void()>& body) {
-    return Run([&](const std::string& trace) {
-        fake::TraceTo(trace);
-        body();
-    });
-}
-
 ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
                        const std::vector<std::string>& env) {
-    return Run([&](const std::string& trace) {
+    return RunChild([&](const std::string& trace) {
         std::vector<char*> argv{const_cast<char*>(path.c_str())};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);

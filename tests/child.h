@@ -1,7 +1,7 @@
 #pragma once
 
-// Runs code that may end the process (the facade's fatal report) in a child process, and tells what
-// it printed, how it ended and which SDL functions of the stand-in it called.
+// Runs code that may end the process (the facade's fatal report) or a whole program in a child
+// process, and tells what it printed, how it ended and which SDL functions of the stand-in it called.
 
 #include <functional>
 #include <string>
@@ -14,9 +14,10 @@ struct ChildResult {
     std::vector<std::string> calls;  // the stand-in's record of SDL calls in the child
 };
 
-// body runs in a forked child; if it returns, the child exits with status 0. A child still running
-// after 20 seconds is killed.
-ChildResult RunChild(const std::function<void()>& body);
+// body runs in a forked child and is handed the path of a file whose lines become calls (the
+// stand-in writes there after fake::TraceTo). If body returns, the child exits with status 0. A
+// child still running after 20 seconds is killed.
+ChildResult RunChild(const std::function<void(const std::string& trace)>& body);
 
 // Runs an executable with these arguments and extra environment entries ("NAME=value"). A program
 // built on the stand-in records its SDL calls into the result.

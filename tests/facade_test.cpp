@@ -24,7 +24,10 @@ TEST_P(FacadeFailure, PrintsTheErrorLineOnStdoutAndExitsWithStatusOneAtOnce) {
     fake::Reset();
     fake::Fail(c.function, "the device is on fire");
 
-    const ChildResult child = RunChild(c.call);
+    const ChildResult child = RunChild([&](const std::string& trace) {
+        fake::TraceTo(trace);
+        c.call();
+    });
 
     EXPECT_EQ(child.status, 1);
     EXPECT_EQ(child.out, std::string("Error in ") + c.reportedName + " : the device is on fire\n");

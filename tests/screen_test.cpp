@@ -178,7 +178,8 @@ rlim_t AddressSpaceInUse() {
 
 TEST_F(Screen, AFailedArrayAllocationIsReportedLikeAnSdlFailure) {
     fake::Reset();
-    const ChildResult child = RunChild([] {
+    const ChildResult child = RunChild([](const std::string& trace) {
+        fake::TraceTo(trace);
         const rlim_t limit = AddressSpaceInUse() + (rlim_t{256} << 20);
         const rlimit lowered{limit, limit};
         if (setrlimit(RLIMIT_AS, &lowered) != 0) return;
