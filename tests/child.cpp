@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -67,13 +68,18 @@ ChildResult RunChild(const std::function<void(const std::string& trace)>& body) 
 ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
                        const std::vector<std::string>& env) {
     return RunChild([&](const std::string& trace) {
-        std::vector<char*> argv{const_cast<char*>(path.c_str())};
+        // A cross build's programs run through the emulator that runs the tests.
+        std::istringstream launcher(TEST_LAUNCHER);
+        std::vector<std::string> prefix{std::istream_iterator<std::string>(launcher), {}};
+        std::vector<char*> argv;
+        for (const std::string& word : prefix) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(const_cast<char*>(path.c_str()));
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         const std::string traceEntry = "FAKE_SDL_TRACE=" + trace;
         putenv(const_cast<char*>(traceEntry.c_str()));
         for (const std::string& entry : env) putenv(const_cast<char*>(entry.c_str()));
-        execv(path.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     });
 }

@@ -1,5 +1,6 @@
 // The real main, built on the SDL stand-in, run as a process of its own.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,11 +13,13 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+const std::string kFormat = std::to_string(SDL_PIXELFORMAT_BGRA32);
+
 const Calls kShowing{
     "SDL_Init(32)",
     "SDL_CreateWindow(\"Bresenham Line\", 536805376, 536805376, 640, 480, 4)",
     "SDL_CreateRenderer(window, -1, 2)",
-    "SDL_CreateTexture(renderer, 372645892, 0, 640, 480)",
+    "SDL_CreateTexture(renderer, " + kFormat + ", 0, 640, 480)",
     "SDL_UpdateTexture(texture, null, ptr, 2560)",
     "SDL_RenderCopy(renderer, texture, null, null)",
     "SDL_RenderPresent(renderer)",

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -14,6 +16,9 @@ namespace {
 
 using Calls = std::vector<std::string>;
 using Bytes = std::vector<unsigned char>;
+
+// SDL's format for the bytes blue, green, red, alpha in this order, whatever the CPU's byte order.
+const std::string kFormat = std::to_string(SDL_PIXELFORMAT_BGRA32);
 
 // Four distinct channels, so that any swap of bytes shows.
 const CColor kColor(0x11, 0x22, 0x33, 0x44);
@@ -90,7 +95,7 @@ TEST_F(Screen, OpenStartsVideoThenOpensAShownWindowAndAnAcceleratedRenderer) {
 TEST_F(Screen, CreateBufferMakesAStaticTextureOfTheScreenAndAnAllZeroArray) {
     fake::Reset();
     s.CreateBuffer();
-    EXPECT_EQ(fake::Calls(), (Calls{"SDL_CreateTexture(renderer, 372645892, 0, 4, 3)"}));
+    EXPECT_EQ(fake::Calls(), (Calls{"SDL_CreateTexture(renderer, " + kFormat + ", 0, 4, 3)"}));
     EXPECT_EQ(Uploaded(s), Bytes(4 * 3 * 4, 0));
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(MemoryOf(s.GetPixel(x, y)), MemoryOf(CColor(0, 0, 0, 0)));
@@ -176,6 +181,8 @@ rlim_t AddressSpaceInUse() {
     return 0;
 }
 
+constexpr int kLimitNotEnforced = 77;
+
 TEST_F(Screen, AFailedArrayAllocationIsReportedLikeAnSdlFailure) {
     fake::Reset();
     const ChildResult child = RunChild([](const std::string& trace) {
@@ -183,17 +190,21 @@ TEST_F(Screen, AFailedArrayAllocationIsReportedLikeAnSdlFailure) {
         const rlim_t limit = AddressSpaceInUse() + (rlim_t{256} << 20);
         const rlimit lowered{limit, limit};
         if (setrlimit(RLIMIT_AS, &lowered) != 0) return;
+        // User-mode emulators keep the limit from the guest, since it would bind the emulator.
+        void* probe = std::malloc(std::size_t{1} << 30);
+        if (probe != nullptr) _exit(kLimitNotEnforced);
         CScreen big;
         big.Open("title", 32768, 32768);  // an array of 4 GiB
         big.CreateBuffer();
     });
 
+    if (child.status == kLimitNotEnforced) GTEST_SKIP() << "the address-space limit is not enforced";
     EXPECT_EQ(child.status, 1);
     EXPECT_EQ(child.out, "Error in CScreen::CreateBuffer : Out of memory\n");
     ASSERT_GE(child.calls.size(), 3u);
     // The texture exists when the array fails; nothing is called after the report, not SDL_Quit.
     EXPECT_EQ(Calls(child.calls.end() - 3, child.calls.end()),
-              (Calls{"SDL_CreateTexture(renderer, 372645892, 0, 32768, 32768)", "SDL_Error(0)",
+              (Calls{"SDL_CreateTexture(renderer, " + kFormat + ", 0, 32768, 32768)", "SDL_Error(0)",
                      "SDL_GetError()"}));
 }
 
