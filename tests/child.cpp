@@ -10,16 +10,16 @@
 #include <iterator>
 #include <sstream>
 
-namespace {
-
-constexpr unsigned kTimeoutSeconds = 20;
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+namespace {
+
+constexpr unsigned kTimeoutSeconds = 20;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -14,6 +14,8 @@ struct ChildResult {
     std::vector<std::string> calls;  // the stand-in's record of SDL calls in the child
 };
 
+std::string ReadFile(const std::string& path);
+
 // body runs in a forked child and is handed the path of a file whose lines become calls (the
 // stand-in writes there after fake::TraceTo). If body returns, the child exits with status 0. A
 // child still running after 20 seconds is killed.

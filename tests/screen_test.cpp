@@ -32,10 +32,9 @@ std::array<unsigned char, 4> MemoryOf(CColor c) {
 
 // The bytes of an array of n pixels of fill, with the pixel at index set to c.
 Bytes Array(int n, CColor fill, int index = -1, CColor c = CColor()) {
-    Bytes bytes;
+    Bytes bytes(4 * static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const auto pixel = MemoryOf(i == index ? c : fill);
-        bytes.insert(bytes.end(), pixel.begin(), pixel.end());
+        std::memcpy(&bytes[4 * static_cast<std::size_t>(i)], i == index ? &c : &fill, sizeof(CColor));
     }
     return bytes;
 }

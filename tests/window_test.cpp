@@ -4,263 +4,22 @@
 // GoogleTest before Xlib, whose macros (None, True, False) would break GoogleTest's own names.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <SDL.h>
-#include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fstream>
-#include <functional>
 #include <iostream>
-#include <sstream>
-#include <thread>
+#include <memory>
 
 #include "tests/child.h"
+#include "tests/xsession.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr double kStartTimeout = 30;   // seconds until the window shows the frame
 constexpr double kCloseTimeout = 1;    // seconds from a close request to the process's end
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Polls done every few milliseconds until it holds or the time is up; tells whether it held.
-bool WaitFor(double seconds, const std::function<bool()>& done) {
-    const auto start = Clock::now();
-    while (!done()) {
-        if (SecondsSince(start) > seconds) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A child process with its standard output and error in files. Killed when dropped still running.
-class Process {
-public:
-    // env: "NAME=value" to set, "NAME" to remove, applied to this process's environment.
-    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-        char folder[] = "/tmp/window-test.XXXXXX";
-        if (mkdtemp(folder) == nullptr) std::abort();
-        dir = folder;
-        pid = fork();
-        if (pid < 0) std::abort();
-        if (pid == 0) Exec(argv, env);
-    }
-    ~Process() {
-        if (Running()) {
-            kill(pid, SIGKILL);
-            WaitExit(10);
-        }
-        unlink((dir + "/out").c_str());
-        unlink((dir + "/err").c_str());
-        rmdir(dir.c_str());
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    bool Running() {
-        if (ended) return false;
-        int wstatus = 0;
-        if (waitpid(pid, &wstatus, WNOHANG) != pid) return true;
-        ended = true;
-        status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-        return false;
-    }
-    bool WaitExit(double seconds) {
-        return WaitFor(seconds, [&] { return !Running(); });
-    }
-    void Signal(int sig) { kill(pid, sig); }
-    std::string Out() const { return ReadFile(dir + "/out"); }
-    std::string Err() const { return ReadFile(dir + "/err"); }
-
-    pid_t pid = -1;
-    int status = -1;  // exit status, or 128 + the signal that ended it
-
-private:
-    // In the child: the signals as a user's shell leaves them, output into files, then exec.
-    void Exec(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        for (const std::string& entry : env) {
-            const auto eq = entry.find('=');
-            if (eq == std::string::npos) {
-                unsetenv(entry.c_str());
-            } else {
-                setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
-            }
-        }
-        const int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-        std::vector<char*> args;
-        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-
-    std::string dir;
-    bool ended = false;
-};
-
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
-
-// An Xvfb of its own on a free display, and the test's connection to it.
-class XServer {
-public:
-    XServer() {
-        XSetErrorHandler(IgnoreXErrors);
-        int fds[2];
-        if (pipe(fds) != 0) std::abort();
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        pollfd ready{fds[0], POLLIN, 0};
-        char number[16] = {};
-        if (poll(&ready, 1, 10000) == 1 && read(fds[0], number, sizeof number - 1) > 0) {
-            display = ":" + std::to_string(std::atoi(number));
-            x = XOpenDisplay(display.c_str());
-        }
-        close(fds[0]);
-    }
-    ~XServer() { Stop(); }
-    XServer(const XServer&) = delete;
-    XServer& operator=(const XServer&) = delete;
-
-    void Stop() {
-        if (x != nullptr) XCloseDisplay(x);
-        x = nullptr;
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
-    }
-
-    std::string display;
-    Display* x = nullptr;
-
-private:
-    pid_t pid = -1;
-};
-
-// The viewable top-level window with this title, or None. Without a window manager the program's
-// window is a child of the root; SDL may re-create it while it sets up a renderer, so callers look
-// it up again each time.
-Window FindWindow(Display* x, const char* title) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) return None;
-    Window found = None;
-    for (unsigned i = 0; i < count; ++i) {
-        char* name = nullptr;
-        XWindowAttributes attributes;
-        if (XFetchName(x, children[i], &name) != 0 && name != nullptr &&
-            std::strcmp(name, title) == 0 && XGetWindowAttributes(x, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable) {
-            found = children[i];
-        }
-        if (name != nullptr) XFree(name);
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-}
-
-struct Frame {
-    Window window = None;
-    int width = 0;
-    int height = 0;
-    int wrong = -1;     // pixels that differ from the demo's frame; -1 when none could be read
-    std::string first;  // the first few of them
-};
-
-std::string Hex(unsigned long value) {
-    std::ostringstream out;
-    out << std::hex << value;
-    return out.str();
-}
-
-// Reads the window back from the X server and compares all of its pixels with the demo's frame:
-// white at (x, x / 3) for x = 0 to 30, black everywhere else.
-Frame ReadFrame(Display* x) {
-    Frame frame;
-    frame.window = FindWindow(x, "Bresenham Line");
-    XWindowAttributes attributes;
-    if (frame.window == None || XGetWindowAttributes(x, frame.window, &attributes) == 0) return frame;
-    frame.width = attributes.width;
-    frame.height = attributes.height;
-    if (frame.width != 640 || frame.height != 480) return frame;
-    XImage* image = XGetImage(x, frame.window, 0, 0, 640, 480, AllPlanes, ZPixmap);
-    if (image == nullptr) return frame;
-    frame.wrong = 0;
-    for (int py = 0; py < 480; ++py) {
-        for (int px = 0; px < 640; ++px) {
-            const unsigned long pixel = XGetPixel(image, px, py) & 0xFFFFFF;
-            const unsigned long expected = (px <= 30 && py == px / 3) ? 0xFFFFFF : 0;
-            if (pixel == expected) continue;
-            if (++frame.wrong <= 5) {
-                frame.first += " (" + std::to_string(px) + ", " + std::to_string(py) + ")=" + Hex(pixel);
-            }
-        }
-    }
-    XDestroyImage(image);
-    return frame;
-}
-
-std::string Describe(const Frame& frame) {
-    if (frame.window == None) return "no viewable window titled \"Bresenham Line\"";
-    if (frame.width != 640 || frame.height != 480) {
-        return "the window is " + std::to_string(frame.width) + " x " + std::to_string(frame.height);
-    }
-    if (frame.wrong < 0) return "the window's pixels could not be read";
-    return std::to_string(frame.wrong) + " wrong pixels, first:" + frame.first;
-}
-
-// Sends the close request that a window manager sends when the user clicks the close button.
-void RequestClose(Display* x, Window window) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, window, False, NoEventMask, &event);
-    XFlush(x);
-}
 
 // Prints a measured time where ctest's output and the test's XML record both keep it.
 void Report(const std::string& what, double seconds) {
@@ -449,11 +208,7 @@ TEST_F(RealWindow, EndsWhenTheXServerGoesAway) {
 // What SDL itself says when these steps of the program fail in this environment.
 std::string SdlErrorOf(const std::vector<std::string>& env, bool withRenderer) {
     const ChildResult child = RunChild([&](const std::string&) {
-        for (const std::string& entry : env) {
-            const auto eq = entry.find('=');
-            if (eq == std::string::npos) unsetenv(entry.c_str());
-            else setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
-        }
+        ApplyEnvironment(env);
         if (SDL_Init(SDL_INIT_VIDEO) == 0 && withRenderer) {
             SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 640, 480, SDL_WINDOW_SHOWN);
             SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
@@ -492,18 +247,6 @@ TEST(RealSdlFailure, TheDummyVideoDriverHasNoAcceleratedRenderer) {
     EXPECT_EQ(program->Out(), "Error in CSDL::CreateRenderer : " + text + "\n");
 }
 
-// CPU seconds the process has used, from /proc.
-double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i < 14; ++i) fields >> field;  // fields 3 to 13
-    double user = 0;
-    double system = 0;
-    fields >> user >> system;
-    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 TEST(RealSdlHeadless, DummyDriverWithTheSoftwareRendererRunsUntilSigterm) {
     const auto program = LaunchWithout({"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"});
