@@ -1,6 +1,6 @@
 #include "framebuffer/screen.h"
 
-#include <algorithm>
+#include <cstring>
 #include <new>
 
 CScreen screen;
@@ -14,16 +14,18 @@ void CScreen::Open(const char* title, int w, int h) {
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
 }
 
-// A failed allocation is reported like any other fatal failure instead of escaping as an
-// exception, which would abort the process.
+// The array is allocated as raw storage and its pixels made by Fill: constructing each pixel first
+// would write every one of them twice. A failed allocation is reported like any other fatal
+// failure instead of escaping as an exception, which would abort the process.
 void CScreen::CreateBuffer() {
     texture = sdl.CreateTexture(renderer, kColorFormat, SDL_TEXTUREACCESS_STATIC, width, height);
-    pixels = new (std::nothrow) CColor[width * height];
+    const std::size_t count = width * height > 0 ? static_cast<std::size_t>(width * height) : 0;
+    pixels = static_cast<CColor*>(::operator new[](count * sizeof(CColor), std::nothrow));
     if (pixels == nullptr) {
         sdl.OutOfMemory();
         sdl.Fatal("CScreen::CreateBuffer");
     }
-    std::fill_n(pixels, width * height, CColor(0, 0, 0, 0));
+    Fill(CColor(0, 0, 0, 0));
 }
 
 void CScreen::Clear(CColor c) {
@@ -32,7 +34,19 @@ void CScreen::Clear(CColor c) {
         sdl.RenderClear(renderer);
         return;
     }
-    std::fill_n(pixels, width * height, c);
+    Fill(c);
+}
+
+// Copies the four bytes of c into each element as one word: the compiler turns this loop into wide
+// vector stores, where it stores the struct one element at a time (about four times slower). The
+// count and the array are read once: a byte copy into the array could otherwise change them,
+// for all the compiler knows.
+void CScreen::Fill(CColor c) {
+    Uint32 word = 0;
+    std::memcpy(&word, &c, sizeof word);
+    CColor* const array = pixels;
+    const int count = width * height;
+    for (int i = 0; i < count; ++i) std::memcpy(static_cast<void*>(&array[i]), &word, sizeof word);
 }
 
 void CScreen::Present() {
@@ -43,15 +57,9 @@ void CScreen::Present() {
     sdl.RenderPresent(renderer);
 }
 
-int CScreen::Index(int x, int y) const { return x + y * width; }
-
-void CScreen::SetPixel(int x, int y, CColor c) { pixels[Index(x, y)] = c; }
-
-CColor CScreen::GetPixel(int x, int y) const { return pixels[Index(x, y)]; }
-
 void CScreen::Close() {
     if (pixels != nullptr) {
-        delete[] pixels;
+        ::operator delete[](pixels);
         sdl.DestroyTexture(texture);
     }
     sdl.DestroyRenderer(renderer);

@@ -33,6 +33,9 @@ public:
     void Close();
 
 private:
+    // Assigns c to every element of the array.
+    void Fill(CColor c);
+
     int width = 0;
     int height = 0;
     // Owned by the screen from their creation to Close.
@@ -44,3 +47,10 @@ private:
 };
 
 extern CScreen screen;
+
+// Defined here, so that drawing pixel by pixel compiles to plain array writes.
+inline int CScreen::Index(int x, int y) const { return x + y * width; }
+
+inline void CScreen::SetPixel(int x, int y, CColor c) { pixels[Index(x, y)] = c; }
+
+inline CColor CScreen::GetPixel(int x, int y) const { return pixels[Index(x, y)]; }
