@@ -67,11 +67,10 @@ protected:
     }
 
     // Ends the program through the close button and checks that it exits at once, cleanly.
-    void CloseAndExpectCleanExit(Process& program, const Frame& frame, const std::string& label,
-                                 double timeout = kCloseTimeout) {
+    void CloseAndExpectCleanExit(Process& program, const Frame& frame, const std::string& label) {
         const auto requested = Clock::now();
         RequestClose(server.x, frame.window);
-        ASSERT_TRUE(program.WaitExit(timeout)) << "still running after the close request";
+        ASSERT_TRUE(program.WaitExit(kCloseTimeout)) << "still running after the close request";
         Report(label + " close-to-exit", SecondsSince(requested));
         EXPECT_EQ(program.status, 0) << program.Err();
         EXPECT_EQ(program.Out(), "");
@@ -205,11 +204,19 @@ TEST_F(RealWindow, EndsWhenTheXServerGoesAway) {
     EXPECT_EQ(program->Out(), "");
 }
 
-// What SDL itself says when these steps of the program fail in this environment.
-std::string SdlErrorOf(const std::vector<std::string>& env, bool withRenderer) {
+// No display and no drivers named, as on a machine without a desktop, then these entries.
+std::vector<std::string> Headless(const std::vector<std::string>& entries) {
+    std::vector<std::string> env{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"};
+    env.insert(env.end(), entries.begin(), entries.end());
+    return env;
+}
+
+// What SDL itself says when the program's steps fail in this environment: starting video, and
+// with createsRenderer also making the window and the accelerated renderer.
+std::string SdlErrorOf(const std::vector<std::string>& env, bool createsRenderer) {
     const ChildResult child = RunChild([&](const std::string&) {
         ApplyEnvironment(env);
-        if (SDL_Init(SDL_INIT_VIDEO) == 0 && withRenderer) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0 && createsRenderer) {
             SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 640, 480, SDL_WINDOW_SHOWN);
             SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
         }
@@ -218,38 +225,40 @@ std::string SdlErrorOf(const std::vector<std::string>& env, bool withRenderer) {
     return child.out;
 }
 
-std::unique_ptr<Process> LaunchWithout(const std::vector<std::string>& env) {
-    std::vector<std::string> all{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                                 "SDL_RENDER_DRIVER"};
-    all.insert(all.end(), env.begin(), env.end());
-    return std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, all);
-}
+struct RealFailure {
+    const char* name;
+    const char* videoDriver;
+    bool createsRenderer;   // whether the failure comes after video has started
+    const char* reported;   // the facade operation named in the error line
+};
 
-TEST(RealSdlFailure, WithoutAnXServerTheX11DriverFailsInit) {
-    const std::vector<std::string> env{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"};
-    const std::string text = SdlErrorOf(env, false);
+class RealSdlFailure : public testing::TestWithParam<RealFailure> {};
+
+TEST_P(RealSdlFailure, PrintsTheFacadeLineWithSdlsOwnTextAndExitsOne) {
+    const RealFailure& c = GetParam();
+    const auto env = Headless({std::string("SDL_VIDEODRIVER=") + c.videoDriver});
+    const std::string text = SdlErrorOf(env, c.createsRenderer);
     ASSERT_NE(text, "");
-    const auto program = LaunchWithout({"SDL_VIDEODRIVER=x11"});
+
+    const auto program = std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, env);
 
     ASSERT_TRUE(program->WaitExit(10));
     EXPECT_EQ(program->status, 1);
-    EXPECT_EQ(program->Out(), "Error in CSDL::Init : " + text + "\n");
+    EXPECT_EQ(program->Out(), std::string("Error in ") + c.reported + " : " + text + "\n");
 }
 
-TEST(RealSdlFailure, TheDummyVideoDriverHasNoAcceleratedRenderer) {
-    const std::vector<std::string> env{"DISPLAY", "SDL_RENDER_DRIVER", "SDL_VIDEODRIVER=dummy"};
-    const std::string text = SdlErrorOf(env, true);
-    ASSERT_NE(text, "");
-    const auto program = LaunchWithout({"SDL_VIDEODRIVER=dummy"});
-
-    ASSERT_TRUE(program->WaitExit(10));
-    EXPECT_EQ(program->status, 1);
-    EXPECT_EQ(program->Out(), "Error in CSDL::CreateRenderer : " + text + "\n");
-}
-
+// The x11 driver with no X server cannot start; the dummy driver has no accelerated renderer.
+INSTANTIATE_TEST_SUITE_P(Drivers, RealSdlFailure,
+                         testing::Values(RealFailure{"X11WithoutAnXServer", "x11", false, "CSDL::Init"},
+                                         RealFailure{"Dummy", "dummy", true, "CSDL::CreateRenderer"}),
+                         [](const testing::TestParamInfo<RealFailure>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(RealSdlHeadless, DummyDriverWithTheSoftwareRendererRunsUntilSigterm) {
-    const auto program = LaunchWithout({"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"});
+    const auto program = std::make_unique<Process>(
+        std::vector<std::string>{BRESENHAM_LINE},
+        Headless({"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"}));
     // Set-up takes a fraction of this; the rest is the event loop, which polls without pause.
     ASSERT_TRUE(WaitFor(20, [&] { return !program->Running() || CpuSeconds(program->pid) > 0.5; }));
     ASSERT_TRUE(program->Running()) << "ended with " << program->status << ": " << program->Out();
