@@ -22,6 +22,12 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr float kSlope = 1.0f / 3.0f;
 
+// The demo's row for column x: the line equation in single precision, truncated.
+int LineRow(int x) { return static_cast<int>(kSlope * static_cast<float>(x)); }
+
+// The index of the demo's pixel in column x of a word array.
+std::size_t LineIndex(int x) { return static_cast<std::size_t>(x + LineRow(x) * kWidth); }
+
 // A buffered screen of its own for each benchmark run, like the vectors of the plain loops, on
 // SDL's dummy video driver and software renderer.
 class BenchScreen {
@@ -67,7 +73,7 @@ void DemoLine(benchmark::State& state) {
     const CColor white(255, 255, 255, 255);
     for (auto _ : state) {
         for (int x = 0; x <= 30; ++x) {
-            screen.SetPixel(x, static_cast<int>(kSlope * static_cast<float>(x)), white);
+            screen.SetPixel(x, LineRow(x), white);
         }
         benchmark::ClobberMemory();
     }
@@ -77,7 +83,7 @@ void PlainLine(benchmark::State& state) {
     std::vector<Uint32> words(kWidth * kHeight);
     for (auto _ : state) {
         for (int x = 0; x <= 30; ++x) {
-            words[static_cast<std::size_t>(x + static_cast<int>(kSlope * static_cast<float>(x)) * kWidth)] = 0xFFFFFFFF;
+            words[LineIndex(x)] = 0xFFFFFFFF;
         }
         benchmark::DoNotOptimize(words.data());
         benchmark::ClobberMemory();
@@ -131,7 +137,7 @@ void ScreenPresent(benchmark::State& state) {
     CScreen& screen = bench.screen;
     screen.Clear(CColor(0, 0, 0, 255));
     for (int x = 0; x <= 30; ++x) {
-        screen.SetPixel(x, static_cast<int>(kSlope * static_cast<float>(x)), CColor(255, 255, 255, 255));
+        screen.SetPixel(x, LineRow(x), CColor(255, 255, 255, 255));
     }
     for (auto _ : state) screen.Present();
 }
@@ -149,7 +155,7 @@ void DirectPresent(benchmark::State& state) {
                                              SDL_TEXTUREACCESS_STATIC, kWidth, kHeight);
     std::vector<Uint32> words(kWidth * kHeight, 0xFF000000);
     for (int x = 0; x <= 30; ++x) {
-        words[static_cast<std::size_t>(x + static_cast<int>(kSlope * static_cast<float>(x)) * kWidth)] = 0xFFFFFFFF;
+        words[LineIndex(x)] = 0xFFFFFFFF;
     }
     for (auto _ : state) {
         SDL_UpdateTexture(texture, nullptr, words.data(), kWidth * 4);

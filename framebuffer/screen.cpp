@@ -1,5 +1,6 @@
 #include "framebuffer/screen.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -19,7 +20,7 @@ void CScreen::Open(const char* title, int w, int h) {
 // failure instead of escaping as an exception, which would abort the process.
 void CScreen::CreateBuffer() {
     texture = sdl.CreateTexture(renderer, kColorFormat, SDL_TEXTUREACCESS_STATIC, width, height);
-    const std::size_t count = width * height > 0 ? static_cast<std::size_t>(width * height) : 0;
+    const std::size_t count = static_cast<std::size_t>(std::max(width * height, 0));
     pixels = static_cast<CColor*>(::operator new[](count * sizeof(CColor), std::nothrow));
     if (pixels == nullptr) {
         sdl.OutOfMemory();

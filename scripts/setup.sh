@@ -1,6 +1,17 @@
 # Shared by scripts/run and scripts/test: installs missing Debian packages and configures and
 # builds the project in a build folder. Meant to be sourced.
 
+# What the program needs to build, and what its tests need besides: GoogleTest; for the window
+# tests an X server of their own (Xvfb with its keyboard maps), Xlib and XTest to look and to act,
+# Mesa's software GL for SDL's GL renderers, and valgrind.
+build_packages=(cmake make g++ libsdl2-dev)
+test_packages=(libgtest-dev xvfb x11-xkb-utils xkb-data libx11-dev libxtst-dev libgl1-mesa-dri
+    libegl-mesa0 valgrind)
+
+# Warnings are errors in CI.
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+
 # Installs those of the named Debian packages that are missing; without apt, names them and stops.
 ensure_packages() {
     local missing=() pkg
