@@ -1,0 +1,103 @@
+#include "tests/process.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+#include "tests/child.h"
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool WaitFor(double seconds, const std::function<bool()>& done) {
+    const auto start = Clock::now();
+    while (!done()) {
+        if (SecondsSince(start) > seconds) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void ApplyEnvironment(const std::vector<std::string>& entries) {
+    for (const std::string& entry : entries) {
+        const auto eq = entry.find('=');
+        if (eq == std::string::npos) {
+            unsetenv(entry.c_str());
+        } else {
+            setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+        }
+    }
+}
+
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 14; ++i) fields >> field;  // fields 3 to 13
+    double user = 0;
+    double system = 0;
+    fields >> user >> system;
+    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    char folder[] = "/tmp/process.XXXXXX";
+    if (mkdtemp(folder) == nullptr) std::abort();
+    dir = folder;
+    pid = fork();
+    if (pid < 0) std::abort();
+    if (pid != 0) return;
+
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    ApplyEnvironment(env);
+    const int out = open((dir + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open((dir + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+Process::~Process() {
+    if (Running()) {
+        kill(pid, SIGKILL);
+        WaitExit(10);
+    }
+    unlink((dir + "/out").c_str());
+    unlink((dir + "/err").c_str());
+    rmdir(dir.c_str());
+}
+
+bool Process::Running() {
+    if (ended) return false;
+    int wstatus = 0;
+    if (waitpid(pid, &wstatus, WNOHANG) != pid) return true;
+    ended = true;
+    status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return false;
+}
+
+bool Process::WaitExit(double seconds) {
+    return WaitFor(seconds, [&] { return !Running(); });
+}
+
+void Process::Signal(int sig) { kill(pid, sig); }
+
+std::string Process::Out() const { return ReadFile(dir + "/out"); }
+
+std::string Process::Err() const { return ReadFile(dir + "/err"); }

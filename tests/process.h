@@ -1,0 +1,48 @@
+#pragma once
+
+// Programs started as child processes, watched with timeouts: what every test of the real program
+// shares, whatever shows its window.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start);
+
+// Polls done every few milliseconds until it holds or the time is up; tells whether it held.
+bool WaitFor(double seconds, const std::function<bool()>& done);
+
+// Applies entries to this process's environment: "NAME=value" sets, "NAME" alone removes.
+void ApplyEnvironment(const std::vector<std::string>& entries);
+
+// CPU seconds, user and system, that a process has used so far, from /proc.
+double CpuSeconds(pid_t pid);
+
+// A child process with its standard output and error in files. Killed when dropped still running.
+class Process {
+public:
+    // env as for ApplyEnvironment; SIGINT and SIGTERM start at their defaults, as from a shell.
+    Process(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    bool Running();
+    // Waits up to seconds for the end; tells whether it came.
+    bool WaitExit(double seconds);
+    void Signal(int sig);
+    std::string Out() const;
+    std::string Err() const;
+
+    pid_t pid = -1;
+    int status = -1;  // exit status, or 128 + the signal that ended it
+
+private:
+    std::string dir;
+    bool ended = false;
+};
