@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "tests/child.h"
+#include "tests/sdl_in_use.h"
 #include "tests/xsession.h"
 
 namespace {
@@ -80,14 +81,6 @@ protected:
     Clock::time_point started;
 };
 
-struct Driver {
-    const char* name;
-    std::vector<std::string> env;  // SDL_RENDER_DRIVER and what goes with it
-    bool glFree;
-};
-
-void PrintTo(const Driver& driver, std::ostream* out) { *out << driver.name; }
-
 class EveryRenderDriver : public RealWindow, public testing::WithParamInterface<Driver> {};
 
 TEST_P(EveryRenderDriver, ShowsTheLinePixelExactAndClosesWithStatusZero) {
@@ -96,18 +89,11 @@ TEST_P(EveryRenderDriver, ShowsTheLinePixelExactAndClosesWithStatusZero) {
 
     const Frame frame = WaitForFrame(*program);
     ASSERT_EQ(frame.wrong, 0);
-    Report(std::string(driver.name) + " launch-to-frame", SecondsSince(started));
+    Report(driver.name + " launch-to-frame", SecondsSince(started));
     CloseAndExpectCleanExit(*program, frame, driver.name);
 }
 
-// The drivers this SDL offers here that take the program's request for an accelerated renderer, and
-// the software one, alone and with SDL's window framebuffer kept off GL.
-const auto kDrivers = testing::Values(
-    Driver{"none_set", {}, false}, Driver{"opengl", {"SDL_RENDER_DRIVER=opengl"}, false},
-    Driver{"opengles2", {"SDL_RENDER_DRIVER=opengles2"}, false},
-    Driver{"software", {"SDL_RENDER_DRIVER=software"}, false},
-    Driver{"software_without_gl",
-           {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"}, true});
+const auto kDrivers = testing::ValuesIn(RenderDrivers());
 
 std::string DriverName(const testing::TestParamInfo<Driver>& param) { return param.param.name; }
 
@@ -231,6 +217,8 @@ struct RealFailure {
     bool createsRenderer;   // whether the failure comes after video has started
     const char* reported;   // the facade operation named in the error line
 };
+
+void PrintTo(const RealFailure& c, std::ostream* out) { *out << c.name; }
 
 class RealSdlFailure : public testing::TestWithParam<RealFailure> {};
 
