@@ -44,11 +44,14 @@ double PeakMiB(pid_t pid) {
     return 0;
 }
 
-Run Windowed(XServer& server, const std::string& program) {
+// One windowed run; renderer names the environment entries of the renderer to ask for.
+Run Windowed(XServer& server, const std::string& program, const std::vector<std::string>& renderer) {
     Run run;
+    std::vector<std::string> env{"DISPLAY=" + server.display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                 "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"};
+    env.insert(env.end(), renderer.begin(), renderer.end());
     const auto start = Clock::now();
-    Process process({program}, {"DISPLAY=" + server.display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                                "SDL_RENDER_DRIVER"});
+    Process process({program}, env);
     Frame frame;
     WaitFor(30, [&] {
         frame = ReadFrame(server.x);
@@ -101,9 +104,12 @@ void Print(const Figure& figure) {
     std::vector<double> ratios;
     for (std::size_t i = 0; i < figure.demo.size(); ++i) ratios.push_back(figure.demo[i] / figure.baseline[i]);
     const auto [low, high] = std::minmax_element(figure.demo.begin(), figure.demo.end());
-    std::printf("| %s | %.4g %s | %.4g %s | %+.4g %s | %.4f | %.4g to %.4g |\n", figure.name,
-                Median(figure.demo), figure.unit, Median(figure.baseline), figure.unit,
-                Median(figure.demo) - Median(figure.baseline), figure.unit, Median(ratios), *low, *high);
+    // Counts are printed whole, so that a difference of a few instructions shows.
+    const int digits = *figure.unit == '\0' ? 10 : 4;
+    std::printf("| %s | %.*g %s | %.*g %s | %+.*g %s | %.4f | %.*g to %.*g |\n", figure.name, digits,
+                Median(figure.demo), figure.unit, digits, Median(figure.baseline), figure.unit, digits,
+                Median(figure.demo) - Median(figure.baseline), figure.unit, Median(ratios), digits,
+                *low, digits, *high);
 }
 
 }  // namespace
@@ -118,12 +124,18 @@ int main(int argc, char** argv) {
     XServer server;
     if (server.x == nullptr) Die("Xvfb did not start");
     Figure frame{"launch to first correct frame", "s", {}, {}};
+    // Where SDL's own start is shortest, so that the program's share of it shows.
+    Figure softwareFrame{"launch to first correct frame, software renderer without GL", "s", {}, {}};
+    const std::vector<std::string> withoutGl{"SDL_RENDER_DRIVER=software",
+                                             "SDL_FRAMEBUFFER_ACCELERATION=0"};
     Figure memory{"peak resident memory while waiting", "MiB", {}, {}};
     Figure cores{"cores busy while waiting", "cores", {}, {}};
     Figure instructions{"instructions of a whole headless run", "", {}, {}};
     for (int pair = 0; pair < pairs; ++pair) {
-        const Run a = Windowed(server, demo);
-        const Run b = Windowed(server, baseline);
+        const Run a = Windowed(server, demo, {});
+        const Run b = Windowed(server, baseline, {});
+        softwareFrame.demo.push_back(Windowed(server, demo, withoutGl).firstFrame);
+        softwareFrame.baseline.push_back(Windowed(server, baseline, withoutGl).firstFrame);
         frame.demo.push_back(a.firstFrame);
         frame.baseline.push_back(b.firstFrame);
         memory.demo.push_back(a.peakMiB);
@@ -139,7 +151,7 @@ int main(int argc, char** argv) {
 
     std::printf("| figure | demo (median) | baseline (median) | difference | median of pair ratios | demo's range |\n");
     std::printf("|---|---|---|---|---|---|\n");
-    for (const Figure* figure : {&frame, &memory, &cores, &instructions}) Print(*figure);
+    for (const Figure* figure : {&frame, &softwareFrame, &memory, &cores, &instructions}) Print(*figure);
     std::printf("\n%d pairs on one Xvfb (3 for the instruction counts); nproc %ld\n", pairs,
                 sysconf(_SC_NPROCESSORS_ONLN));
     return 0;

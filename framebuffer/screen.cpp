@@ -1,8 +1,8 @@
 #include "framebuffer/screen.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 CScreen screen;
 
@@ -15,18 +15,18 @@ void CScreen::Open(const char* title, int w, int h) {
     renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
 }
 
-// The array is allocated as raw storage and its pixels made by Fill: constructing each pixel first
-// would write every one of them twice. A failed allocation is reported like any other fatal
-// failure instead of escaping as an exception, which would abort the process.
+// The C allocator hands the array over already zeroed: an array this large is a fresh mapping from
+// the kernel, which is zero, so nothing passes over it a second time. A failed allocation is
+// reported like any other fatal failure. An empty screen still gets an array of one pixel, since
+// calloc may answer a request for nothing with null, which would leave the screen unbuffered.
 void CScreen::CreateBuffer() {
     texture = sdl.CreateTexture(renderer, kColorFormat, SDL_TEXTUREACCESS_STATIC, width, height);
-    const std::size_t count = static_cast<std::size_t>(std::max(width * height, 0));
-    pixels = static_cast<CColor*>(::operator new[](count * sizeof(CColor), std::nothrow));
+    const std::size_t count = static_cast<std::size_t>(std::max(width * height, 1));
+    pixels = static_cast<CColor*>(std::calloc(count, sizeof(CColor)));
     if (pixels == nullptr) {
         sdl.OutOfMemory();
         sdl.Fatal("CScreen::CreateBuffer");
     }
-    Fill(CColor(0, 0, 0, 0));
 }
 
 void CScreen::Clear(CColor c) {
@@ -60,7 +60,7 @@ void CScreen::Present() {
 
 void CScreen::Close() {
     if (pixels != nullptr) {
-        ::operator delete[](pixels);
+        std::free(pixels);
         sdl.DestroyTexture(texture);
     }
     sdl.DestroyRenderer(renderer);
