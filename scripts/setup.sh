@@ -3,21 +3,33 @@
 
 # What the program needs to build, and what its tests need besides: GoogleTest; for the window
 # tests an X server of their own (Xvfb with its keyboard maps), Xlib and XTest to look and to act,
-# Mesa's software GL for SDL's GL renderers, and valgrind.
+# Mesa's software GL and Vulkan for SDL's GL renderers and SDL 3's Vulkan and GPU ones, and
+# valgrind.
 build_packages=(cmake make g++ libsdl2-dev)
 test_packages=(libgtest-dev xvfb x11-xkb-utils xkb-data libx11-dev libxtst-dev libgl1-mesa-dri
-    libegl-mesa0 valgrind)
+    libegl-mesa0 mesa-vulkan-drivers valgrind)
 
 # Warnings are errors in CI.
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 
+# The names of the installed Debian packages and of what they provide, one a line: an SDL2 API
+# from sdl2-compat counts as libsdl2-dev, which it provides, so it is kept rather than replaced.
+installed_and_provided() {
+    dpkg-query -W -f='${db:Status-Abbrev}|${Package}|${Provides}\n' 2>/dev/null | awk -F'|' '
+        $1 ~ /^ii/ {
+            print $2
+            n = split($3, provided, ", ")
+            for (i = 1; i <= n; i++) { sub(/ .*/, "", provided[i]); print provided[i] }
+        }'
+}
+
 # Installs those of the named Debian packages that are missing; without apt, names them and stops.
 ensure_packages() {
-    local missing=() pkg
+    local missing=() pkg have
+    have=$(installed_and_provided)
     for pkg in "$@"; do
-        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
-            missing+=("$pkg")
+        grep -qxF "$pkg" <<<"$have" || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     if ! command -v apt-get >/dev/null 2>&1; then
@@ -38,6 +50,18 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
+
+# The Debian mirror in this machine's own apt sources, for roots made with debootstrap.
+mirror_of_this_machine() {
+    local mirror
+    mirror=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
+    [ -n "$mirror" ] || mirror=$(awk '$1 == "deb" {print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
+    [ -n "$mirror" ] || { echo "No Debian mirror found in this machine's apt sources" >&2; exit 1; }
+    echo "$mirror"
+}
+
+# Where the slow things made once are kept: sysroots, roots, SDL built for other systems.
+cache_dir=${XDG_CACHE_HOME:-$HOME/.cache}/bresenham-line
 
 # build_in DIR [CMAKE OPTIONS...]: configures DIR with these options (quick once configured), then
 # builds what changed.

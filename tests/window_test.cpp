@@ -8,10 +8,13 @@
 #include <X11/keysym.h>
 
 #include <SDL.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "tests/child.h"
 #include "tests/sdl_in_use.h"
@@ -28,6 +31,20 @@ void Report(const std::string& what, double seconds) {
     testing::Test::RecordProperty(what, std::to_string(seconds));
 }
 
+// How LeakSanitizer looks at the program's end, in the sanitized build. Mesa's GL driver is
+// unloaded before it looks, so what the driver keeps is reported from an unknown module that no
+// suppression can name: leaks are checked where GL stays out, and by valgrind in the plain build.
+std::vector<std::string> SanitizerEnv(bool glFree) {
+#ifdef BRESENHAM_SANITIZED
+    std::vector<std::string> env{"LSAN_OPTIONS=suppressions=" SOURCE_DIR "/tests/lsan.supp:print_suppressions=0"};
+    if (!glFree) env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    return env;
+#else
+    (void)glFree;
+    return {};
+#endif
+}
+
 // The real program on the test's X server, with the environment it would have on a desktop.
 class RealWindow : public testing::Test {
 protected:
@@ -40,15 +57,8 @@ protected:
                                     bool glFree = false) {
         env.insert(env.begin(), {"DISPLAY=" + server.display, "WAYLAND_DISPLAY",
                                  "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"});
-#ifdef BRESENHAM_SANITIZED
-        // Mesa's GL driver is unloaded before LeakSanitizer looks, so what it keeps is reported
-        // from an unknown module that no suppression can name. Leaks are checked where GL stays
-        // out, and by valgrind in the plain build.
-        env.push_back("LSAN_OPTIONS=suppressions=" SOURCE_DIR "/tests/lsan.supp:print_suppressions=0");
-        if (!glFree) env.push_back("ASAN_OPTIONS=detect_leaks=0");
-#else
-        (void)glFree;
-#endif
+        const auto sanitizers = SanitizerEnv(glFree);
+        env.insert(env.end(), sanitizers.begin(), sanitizers.end());
         std::vector<std::string> argv = wrapper;
         argv.push_back(BRESENHAM_LINE);
         argv.insert(argv.end(), args.begin(), args.end());
@@ -100,25 +110,77 @@ std::string DriverName(const testing::TestParamInfo<Driver>& param) { return par
 INSTANTIATE_TEST_SUITE_P(Drivers, EveryRenderDriver, kDrivers, DriverName);
 
 #ifndef BRESENHAM_SANITIZED  // valgrind cannot run a program built with AddressSanitizer
+// The loss records of a memcheck log whose block the program allocated itself: the allocator's
+// caller is a frame of the program. Reachable ones count too: the program's globals still point at
+// what it forgot to release.
+std::vector<std::string> ProgramsOwnBlocks(const std::string& log) {
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    std::string record;
+    bool callerNext = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" in loss record ") != std::string::npos) {
+            record = line.substr(line.find(' ') + 1);
+            callerNext = false;
+        } else if (!record.empty() && line.find(" at 0x") != std::string::npos) {
+            callerNext = true;
+        } else if (callerNext) {
+            if (line.find("(in " BRESENHAM_LINE ")") != std::string::npos ||
+                line.find("(" SOURCE_DIR "/") != std::string::npos) {
+                found.push_back(record + " <-" + line.substr(line.find(':', line.find("by 0x")) + 1));
+            }
+            record.clear();
+            callerNext = false;
+        }
+    }
+    return found;
+}
+
+// What a failure message needs of a memcheck log: its errors, its definite and indirect losses and
+// its summaries, without the thousands of blocks still reachable in the libraries below.
+std::string Problems(const std::string& log) {
+    std::string kept;
+    std::string block;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" Warning: ") != std::string::npos) continue;
+        block += line + "\n";
+        if (line.find_first_not_of("=0123456789 ") != std::string::npos) continue;
+        const bool quiet = block.find("still reachable in loss record") != std::string::npos ||
+                           block.find("possibly lost in loss record") != std::string::npos;
+        if (!quiet) kept += block;
+        block.clear();
+    }
+    return kept + block;
+}
+
 class UnderValgrind : public RealWindow, public testing::WithParamInterface<Driver> {};
 
-// The whole life of the program, open, show and close, under memcheck: no error and no byte
-// definitely or indirectly lost, but what the suppressions name as the libraries' own.
+// The whole life of the program, open, show and close, under memcheck: no error, no byte definitely
+// or indirectly lost but what the suppressions name as the libraries' own, and nothing that the
+// program allocated itself left at the end, reachable or not.
 TEST_P(UnderValgrind, LeaksNothingAndMakesNoMemoryError) {
     const Driver& driver = GetParam();
-    const auto program = Launch(driver.env, {},
-                                {"valgrind", "--error-exitcode=99", "--leak-check=full",
-                                 "--show-leak-kinds=definite,indirect",
-                                 "--errors-for-leak-kinds=definite,indirect",
-                                 "--keep-debuginfo=yes",
-                                 "--suppressions=" SOURCE_DIR "/tests/valgrind.supp"});
+    const std::string log = "/tmp/memcheck." + std::to_string(getpid()) + "." + driver.name;
+    std::vector<std::string> valgrind{"valgrind", "--error-exitcode=99", "--leak-check=full",
+                                      "--show-leak-kinds=all", "--errors-for-leak-kinds=definite,indirect",
+                                      "--keep-debuginfo=yes", "--fullpath-after=", "--log-file=" + log,
+                                      "--suppressions=" SOURCE_DIR "/tests/valgrind.supp"};
+#ifdef VALGRIND_REPORTS_REALLOC_ZERO
+    valgrind.push_back("--suppressions=" SOURCE_DIR "/tests/valgrind-realloc-zero.supp");
+#endif
+    const auto program = Launch(driver.env, {}, valgrind);
 
     const Frame frame = WaitForFrame(*program, 120);
     ASSERT_EQ(frame.wrong, 0);
     RequestClose(server.x, frame.window);
     ASSERT_TRUE(program->WaitExit(60)) << "still running a minute after the close request";
-    EXPECT_EQ(program->status, 0) << program->Err();
+    const std::string report = ReadFile(log);
+    unlink(log.c_str());
+    ASSERT_NE(report.find("HEAP SUMMARY"), std::string::npos) << "no heap summary in:\n" << report;
+    EXPECT_EQ(program->status, 0) << Problems(report);
     EXPECT_EQ(program->Out(), "");
+    EXPECT_EQ(ProgramsOwnBlocks(report), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, UnderValgrind, kDrivers, DriverName);
@@ -191,70 +253,102 @@ TEST_F(RealWindow, EndsWhenTheXServerGoesAway) {
 }
 
 // No display and no drivers named, as on a machine without a desktop, then these entries.
-std::vector<std::string> Headless(const std::vector<std::string>& entries) {
+std::vector<std::string> HeadlessEnv(const std::vector<std::string>& entries) {
     std::vector<std::string> env{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"};
     env.insert(env.end(), entries.begin(), entries.end());
     return env;
 }
 
-// What SDL itself says when the program's steps fail in this environment: starting video, and
-// with createsRenderer also making the window and the accelerated renderer.
-std::string SdlErrorOf(const std::vector<std::string>& env, bool createsRenderer) {
-    const ChildResult child = RunChild([&](const std::string&) {
-        ApplyEnvironment(env);
-        if (SDL_Init(SDL_INIT_VIDEO) == 0 && createsRenderer) {
-            SDL_Window* window = SDL_CreateWindow("probe", 0, 0, 640, 480, SDL_WINDOW_SHOWN);
-            SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-        }
-        std::printf("%s", SDL_GetError());
-    });
-    return child.out;
-}
-
-struct RealFailure {
-    const char* name;
-    const char* videoDriver;
-    bool createsRenderer;   // whether the failure comes after video has started
-    const char* reported;   // the facade operation named in the error line
+// What SDL itself does with the program's first steps in this environment, in a child process:
+// the facade operation of the step that fails and SDL's text for it, or an empty step when video
+// starts and the window gets an accelerated renderer.
+struct Probe {
+    std::string step;
+    std::string text;
 };
 
-void PrintTo(const RealFailure& c, std::ostream* out) { *out << c.name; }
-
-class RealSdlFailure : public testing::TestWithParam<RealFailure> {};
-
-TEST_P(RealSdlFailure, PrintsTheFacadeLineWithSdlsOwnTextAndExitsOne) {
-    const RealFailure& c = GetParam();
-    const auto env = Headless({std::string("SDL_VIDEODRIVER=") + c.videoDriver});
-    const std::string text = SdlErrorOf(env, c.createsRenderer);
-    ASSERT_NE(text, "");
-
-    const auto program = std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, env);
-
-    ASSERT_TRUE(program->WaitExit(10));
-    EXPECT_EQ(program->status, 1);
-    EXPECT_EQ(program->Out(), std::string("Error in ") + c.reported + " : " + text + "\n");
+Probe ProbeSdl(const std::vector<std::string>& env) {
+    const ChildResult child = RunChild([&](const std::string&) {
+        ApplyEnvironment(env);
+        const char* step = "";
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            step = "CSDL::Init";
+        } else if (SDL_Window* window = SDL_CreateWindow("probe", SDL_WINDOWPOS_UNDEFINED,
+                                                         SDL_WINDOWPOS_UNDEFINED, 640, 480,
+                                                         SDL_WINDOW_SHOWN);
+                   window == nullptr) {
+            step = "CSDL::CreateWindow";
+        } else if (SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) == nullptr) {
+            step = "CSDL::CreateRenderer";
+        }
+        std::printf("%s\n%s", step, *step != '\0' ? SDL_GetError() : "");
+    });
+    const auto newline = child.out.find('\n');
+    return {child.out.substr(0, newline), child.out.substr(newline + 1)};
 }
 
-// The x11 driver with no X server cannot start; the dummy driver has no accelerated renderer.
-INSTANTIATE_TEST_SUITE_P(Drivers, RealSdlFailure,
-                         testing::Values(RealFailure{"X11WithoutAnXServer", "x11", false, "CSDL::Init"},
-                                         RealFailure{"Dummy", "dummy", true, "CSDL::CreateRenderer"}),
-                         [](const testing::TestParamInfo<RealFailure>& param) {
-                             return std::string(param.param.name);
-                         });
+// A machine without a display. Where SDL 2 and SDL 3 part ways, each column says what that SDL
+// does: the facade operation that fails there, or null where the program runs headless.
+struct HeadlessCase {
+    const char* name;
+    std::vector<std::string> env;
+    const char* failsOnSdl2;
+    const char* failsOnSdl3;
+    const char* why;
+    bool glFree;  // no SDL here renders through GL (SDL 2's offscreen driver does, through EGL)
+};
 
-TEST(RealSdlHeadless, DummyDriverWithTheSoftwareRendererRunsUntilSigterm) {
-    const auto program = std::make_unique<Process>(
-        std::vector<std::string>{BRESENHAM_LINE},
-        Headless({"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"}));
+void PrintTo(const HeadlessCase& c, std::ostream* out) { *out << c.name; }
+
+class Headless : public testing::TestWithParam<HeadlessCase> {};
+
+// A failing step prints the facade's line with SDL's own text and exits 1; a program that runs
+// polls on, a core busy, until SIGTERM ends it cleanly.
+TEST_P(Headless, FailsWithTheFacadeLineOrRunsUntilSigtermAsThisSdlDoes) {
+    const HeadlessCase& c = GetParam();
+    const auto env = HeadlessEnv(c.env);
+    const char* fails = TheSdl().onSdl3 ? c.failsOnSdl3 : c.failsOnSdl2;
+    const std::string expected = fails != nullptr ? fails : "";
+    std::cout << "[ follows  ] " << TheSdl().description << ": "
+              << (expected.empty() ? "runs headless" : "fails in " + expected) << " (" << c.why
+              << ")" << std::endl;
+    const Probe sdl = ProbeSdl(env);
+    ASSERT_EQ(sdl.step, expected) << "this SDL does otherwise here; its text: " << sdl.text;
+
+    auto programEnv = env;
+    const auto sanitizers = SanitizerEnv(c.glFree);
+    programEnv.insert(programEnv.end(), sanitizers.begin(), sanitizers.end());
+    const auto program = std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, programEnv);
+
+    if (!expected.empty()) {
+        ASSERT_NE(sdl.text, "");
+        ASSERT_TRUE(program->WaitExit(10));
+        EXPECT_EQ(program->status, 1);
+        EXPECT_EQ(program->Out(), "Error in " + expected + " : " + sdl.text + "\n");
+        return;
+    }
     // Set-up takes a fraction of this; the rest is the event loop, which polls without pause.
     ASSERT_TRUE(WaitFor(20, [&] { return !program->Running() || CpuSeconds(program->pid) > 0.5; }));
     ASSERT_TRUE(program->Running()) << "ended with " << program->status << ": " << program->Out();
-
     program->Signal(SIGTERM);
     ASSERT_TRUE(program->WaitExit(kCloseTimeout));
     EXPECT_EQ(program->status, 0) << program->Err();
     EXPECT_EQ(program->Out(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, Headless,
+    testing::Values(
+        HeadlessCase{"X11WithoutAnXServer", {"SDL_VIDEODRIVER=x11"}, "CSDL::Init", "CSDL::Init",
+                     "the x11 driver needs an X server", true},
+        HeadlessCase{"Dummy", {"SDL_VIDEODRIVER=dummy"}, "CSDL::CreateRenderer", nullptr,
+                     "SDL 2's dummy driver has no accelerated renderer; SDL 3's has a software one",
+                     true},
+        HeadlessCase{"DummyWithTheSoftwareRenderer",
+                     {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"}, nullptr, nullptr,
+                     "the software renderer needs no display", true},
+        HeadlessCase{"NoDriverNamed", {}, nullptr, "CSDL::Init",
+                     "SDL 2 falls back to its offscreen driver; SDL 3 finds no video device", false}),
+    [](const testing::TestParamInfo<HeadlessCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
