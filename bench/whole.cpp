@@ -32,18 +32,6 @@ struct Run {
     std::exit(1);
 }
 
-double PeakMiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string key; status >> key;) {
-        if (key == "VmHWM:") {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024;
-        }
-    }
-    return 0;
-}
-
 // One windowed run; renderer names the environment entries of the renderer to ask for.
 Run Windowed(XServer& server, const std::string& program, const std::vector<std::string>& renderer) {
     Run run;
@@ -64,7 +52,7 @@ Run Windowed(XServer& server, const std::string& program, const std::vector<std:
     const auto waiting = Clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     run.cores = (CpuSeconds(process.pid) - cpu) / SecondsSince(waiting);
-    run.peakMiB = PeakMiB(process.pid);
+    run.peakMiB = StatusKiB(process.pid, "VmHWM") / 1024;
 
     RequestClose(server.x, frame.window);
     if (!process.WaitExit(5) || process.status != 0) Die(program + " did not close cleanly");

@@ -3,11 +3,11 @@
 
 # What the program needs to build, and what its tests need besides: GoogleTest; for the window
 # tests an X server of their own (Xvfb with its keyboard maps), Xlib and XTest to look and to act,
-# Mesa's software GL and Vulkan for SDL's GL renderers and SDL 3's Vulkan and GPU ones, and
-# valgrind.
+# Mesa's software GL and Vulkan for SDL's GL renderers and SDL 3's Vulkan and GPU ones,
+# valgrind, and a window manager with a compositor for the desktop's row.
 build_packages=(cmake make g++ libsdl2-dev)
 test_packages=(libgtest-dev xvfb x11-xkb-utils xkb-data libx11-dev libxtst-dev libgl1-mesa-dri
-    libegl-mesa0 mesa-vulkan-drivers valgrind)
+    libegl-mesa0 mesa-vulkan-drivers valgrind openbox xcompmgr)
 
 # Warnings are errors in CI.
 werror=OFF

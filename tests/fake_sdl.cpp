@@ -29,6 +29,7 @@ struct State {
     int traceFd = -1;
     std::deque<std::pair<bool, SDL_Event>> events;  // first: whether the poll finds an event
     std::vector<unsigned char> uploaded;
+    unsigned emptyPolls = 0;
 };
 
 State& state() {
@@ -81,6 +82,7 @@ void Reset() {
     s.error.clear();
     s.events.clear();
     s.uploaded.clear();
+    s.emptyPolls = 0;
 }
 
 const std::vector<std::string>& Calls() { return state().calls; }
@@ -141,13 +143,18 @@ void SDL_DestroyRenderer(SDL_Renderer* renderer) {
 
 void SDL_Delay(Uint32 ms) { Call(Line("SDL_Delay", ms), ""); }
 
+// An empty poll leaves a quit request or a mouse motion in the record, by turns, where the real
+// SDL leaves it as it was: a caller that reads the record of an empty poll takes one of them.
 int SDL_PollEvent(SDL_Event* event) {
     Call(Line("SDL_PollEvent", event), "");
     auto& events = state().events;
-    if (events.empty()) return 0;
-    const auto [found, next] = events.front();
-    events.pop_front();
-    if (found) *event = next;
+    const bool found = !events.empty() && events.front().first;
+    if (found) {
+        *event = events.front().second;
+    } else if (event != nullptr) {
+        *event = state().emptyPolls++ % 2 == 0 ? fake::Motion(-7, 13) : fake::Event(SDL_QUIT);
+    }
+    if (!events.empty()) events.pop_front();
     return found ? 1 : 0;
 }
 

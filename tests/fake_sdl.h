@@ -25,7 +25,9 @@ void Fail(const std::string& function, const std::string& text);
 // Also appends each call's line to this file as the call is made, so that it survives the process.
 void TraceTo(const std::string& path);
 
-// Queues an event for SDL_PollEvent; QueueEmpty queues one poll that finds the queue empty.
+// Queues an event for SDL_PollEvent; QueueEmpty queues one poll that finds the queue empty. A poll
+// of an empty queue answers 0 and leaves a mouse motion to (-7, 13) or a quit request, by turns,
+// in the caller's record, so that reading it shows.
 void Queue(const SDL_Event& event);
 void QueueEmpty();
 std::size_t Pending();

@@ -24,7 +24,8 @@ TEST_P(InputEvents, QuitSetsTheFlagMotionTheMousePositionAndTheRestNothing) {
     CInput in;
 
     for (std::size_t i = 0; i < c.events.size(); ++i) in.Poll();
-    in.Poll();  // the queue is empty now
+    in.Poll();  // the queue is empty now: these leave a motion, then a quit, in the record
+    in.Poll();
 
     EXPECT_EQ(in.mouseX, c.mouseX);
     EXPECT_EQ(in.mouseY, c.mouseY);

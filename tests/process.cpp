@@ -49,6 +49,18 @@ double CpuSeconds(pid_t pid) {
     return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double StatusKiB(pid_t pid, const std::string& key) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string word; status >> word;) {
+        if (word == key + ":") {
+            double kib = -1;
+            status >> kib;
+            return kib;
+        }
+    }
+    return -1;
+}
+
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
     char folder[] = "/tmp/process.XXXXXX";
     if (mkdtemp(folder) == nullptr) std::abort();

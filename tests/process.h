@@ -23,6 +23,10 @@ void ApplyEnvironment(const std::vector<std::string>& entries);
 // CPU seconds, user and system, that a process has used so far, from /proc.
 double CpuSeconds(pid_t pid);
 
+// A size from /proc/PID/status in KiB, such as "VmRSS" (resident now) or "VmHWM" (its peak); -1
+// when the process or the key is not there.
+double StatusKiB(pid_t pid, const std::string& key);
+
 // A child process with its standard output and error in files. Killed when dropped still running.
 class Process {
 public:

@@ -57,16 +57,16 @@ void XServer::Stop() {
 
 namespace {
 
-// The viewable top-level window with this title, or None. Without a window manager it is a child
-// of the root.
-Window FindWindow(Display* x, const char* title) {
+// The viewable window with this title under parent, or None. Without a window manager it is a
+// child of the root; a window manager puts it in a frame of its own.
+Window FindUnder(Display* x, Window parent, const char* title) {
     Window root = 0;
-    Window parent = 0;
+    Window up = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) return None;
+    if (XQueryTree(x, parent, &root, &up, &children, &count) == 0) return None;
     Window found = None;
-    for (unsigned i = 0; i < count; ++i) {
+    for (unsigned i = 0; i < count && found == None; ++i) {
         char* name = nullptr;
         XWindowAttributes attributes;
         if (XFetchName(x, children[i], &name) != 0 && name != nullptr &&
@@ -75,6 +75,7 @@ Window FindWindow(Display* x, const char* title) {
             found = children[i];
         }
         if (name != nullptr) XFree(name);
+        if (found == None) found = FindUnder(x, children[i], title);
     }
     if (children != nullptr) XFree(children);
     return found;
@@ -87,6 +88,8 @@ std::string Hex(unsigned long value) {
 }
 
 }  // namespace
+
+Window FindWindow(Display* x, const char* title) { return FindUnder(x, DefaultRootWindow(x), title); }
 
 Frame ReadFrame(Display* x) {
     Frame frame;
@@ -132,4 +135,75 @@ void RequestClose(Display* x, Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(x, window, False, NoEventMask, &event);
     XFlush(x);
+}
+
+namespace {
+
+Atom AtomOf(Display* x, const char* name) { return XInternAtom(x, name, False); }
+
+// A client message about window to the root, where the window manager listens for requests.
+void SendToRoot(Display* x, Window window, const char* type, long l0, long l1, long l2) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = AtomOf(x, type);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = l0;
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(x);
+}
+
+bool RootHasProperty(Display* x, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x, DefaultRootWindow(x), AtomOf(x, name), 0, 1, False, AnyPropertyType,
+                       &type, &format, &items, &after, &data);
+    if (data != nullptr) XFree(data);
+    return type != None;
+}
+
+}  // namespace
+
+Desktop::Desktop(const XServer& server, bool withCompositor) {
+    if (server.x == nullptr) return;
+    const std::vector<std::string> env{"DISPLAY=" + server.display};
+    windowManager = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, env);
+    // A window manager that follows EWMH names itself on the root once it runs the screen.
+    ready = WaitFor(10, [&] {
+        XSync(server.x, False);
+        return RootHasProperty(server.x, "_NET_SUPPORTING_WM_CHECK") || !windowManager->Running();
+    }) && windowManager->Running();
+    if (!ready || !withCompositor) return;
+    compositor = std::make_unique<Process>(std::vector<std::string>{"xcompmgr"}, env);
+    // A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs.
+    ready = WaitFor(10, [&] {
+        return XGetSelectionOwner(server.x, AtomOf(server.x, "_NET_WM_CM_S0")) != None ||
+               !compositor->Running();
+    }) && compositor->Running();
+}
+
+// Source 2: the request comes from a pager or task bar, on behalf of the user.
+void AskToActivate(Display* x, Window window) {
+    SendToRoot(x, window, "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0);
+}
+
+// Flags: x and y are given (bits 8 and 9), from a pager (bit 13), with the window's own gravity.
+void AskToMove(Display* x, Window window, int rootX, int rootY) {
+    SendToRoot(x, window, "_NET_MOVERESIZE_WINDOW", (1L << 8) | (1L << 9) | (2L << 12), rootX, rootY);
+}
+
+void AskToClose(Display* x, Window window) {
+    SendToRoot(x, window, "_NET_CLOSE_WINDOW", CurrentTime, 2, 0);
+}
+
+void RootPosition(Display* x, Window window, int& rootX, int& rootY) {
+    Window child = 0;
+    rootX = rootY = -1;
+    XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &rootX, &rootY, &child);
 }

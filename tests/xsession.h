@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 
+#include <memory>
 #include <string>
 
 #include "tests/process.h"
@@ -28,6 +29,9 @@ private:
     pid_t pid = -1;
 };
 
+// The viewable window with this title, wherever it is in the tree of windows; None if there is none.
+Window FindWindow(Display* x, const char* title);
+
 // What the X server shows of the viewable top-level window titled "Bresenham Line".
 struct Frame {
     Window window = 0;  // None when there is no such window
@@ -47,3 +51,25 @@ std::string Describe(const Frame& frame);
 
 // Sends the close request that a window manager sends when the user clicks the close button.
 void RequestClose(Display* x, Window window);
+
+// A desktop on the server: the window manager openbox and, if asked for, the compositing manager
+// xcompmgr, which keeps each window's picture while it is covered or moved. Both end with it.
+class Desktop {
+public:
+    Desktop(const XServer& server, bool compositor);
+
+    bool ready = false;  // the window manager, and the compositor if asked for, run the screen
+
+private:
+    std::unique_ptr<Process> windowManager;
+    std::unique_ptr<Process> compositor;
+};
+
+// Asks the window manager, as a task bar or pager does (EWMH), to make the window the active one,
+// bringing it back if it was minimised, to move its frame to (x, y) on the root, or to close it.
+void AskToActivate(Display* x, Window window);
+void AskToMove(Display* x, Window window, int rootX, int rootY);
+void AskToClose(Display* x, Window window);
+
+// Where the window's top-left corner is on the root window.
+void RootPosition(Display* x, Window window, int& rootX, int& rootY);
