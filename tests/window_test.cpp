@@ -406,13 +406,13 @@ class UnderAWindowManager : public RealWindow, public testing::WithParamInterfac
 
 TEST_P(UnderAWindowManager, OnlyTheWindowManagersCloseEndsTheProgramAndNothingIsDrawnAgain) {
     const DesktopAction& action = GetParam();
-    const Desktop desktop(server, action.compositor);
+    Desktop desktop(server, action.compositor);
     ASSERT_TRUE(desktop.ready) << "openbox" << (action.compositor ? " or xcompmgr" : "") << " did not start";
     const std::string drawLog = "/tmp/draw." + std::to_string(getpid());
     unlink(drawLog.c_str());
     const auto program = Launch({"LD_PRELOAD=" DRAW_LOG_LIBRARY, "DRAW_LOG=" + drawLog});
     const Frame frame = WaitForFrame(*program);
-    ASSERT_EQ(frame.wrong, 0);
+    ASSERT_EQ(frame.wrong, 0) << desktop.State();
 
     ASSERT_TRUE(action.act(server.x, frame.window)) << "the window manager did not do it";
 

@@ -188,6 +188,17 @@ Desktop::Desktop(const XServer& server, bool withCompositor) {
     }) && compositor->Running();
 }
 
+std::string Desktop::State() {
+    std::string state;
+    for (Process* process : {windowManager.get(), compositor.get()}) {
+        if (process == nullptr) continue;
+        state += std::string(process == windowManager.get() ? "openbox" : "xcompmgr") +
+                 (process->Running() ? " runs" : " ended") + ", printed: " +
+                 process->Out() + process->Err() + "; ";
+    }
+    return state;
+}
+
 // Source 2: the request comes from a pager or task bar, on behalf of the user.
 void AskToActivate(Display* x, Window window) {
     SendToRoot(x, window, "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0);

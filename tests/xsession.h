@@ -60,6 +60,9 @@ public:
 
     bool ready = false;  // the window manager, and the compositor if asked for, run the screen
 
+    // For a failure message: whether each still runs, and what they printed.
+    std::string State();
+
 private:
     std::unique_ptr<Process> windowManager;
     std::unique_ptr<Process> compositor;
