@@ -15,6 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "tests/child.h"
 #include "tests/sdl_in_use.h"
@@ -277,11 +278,15 @@ protected:
         int rootY = 0;
         RootPosition(server.x, frame.window, rootX, rootY);
         const KeyCode key = XKeysymToKeycode(server.x, XK_a);
+        // A steady stream, as a busy hand makes: a motion and a key every millisecond or so. Far
+        // faster, and a slowed machine's SDL queues what it cannot take yet, which is not the
+        // program keeping anything.
         const auto streaming = Clock::now();
         for (int i = 0; SecondsSince(streaming) < 4; ++i) {
             XTestFakeMotionEvent(server.x, -1, rootX + i % 640, rootY + (i * 7) % 480, CurrentTime);
             XTestFakeKeyEvent(server.x, key, i % 2 == 0, CurrentTime);
             XSync(server.x, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const double after = StatusKiB(program->pid, "VmRSS");
         RequestClose(server.x, frame.window);

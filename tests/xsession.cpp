@@ -156,16 +156,35 @@ void SendToRoot(Display* x, Window window, const char* type, long l0, long l1, l
     XFlush(x);
 }
 
-bool RootHasProperty(Display* x, const char* name) {
+bool HasProperty(Display* x, Window window, const char* name) {
     Atom type = None;
     int format = 0;
     unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty(x, DefaultRootWindow(x), AtomOf(x, name), 0, 1, False, AnyPropertyType,
-                       &type, &format, &items, &after, &data);
+    XGetWindowProperty(x, window, AtomOf(x, name), 0, 1, False, AnyPropertyType, &type, &format,
+                       &items, &after, &data);
     if (data != nullptr) XFree(data);
     return type != None;
+}
+
+// Whether the window manager manages new windows yet: it names itself on the root before it does,
+// and a map request that comes in between is lost, so a probe window is mapped until the window
+// manager gives it a state.
+bool ManagesNewWindows(Display* x, Process& windowManager) {
+    const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+    const bool managed = WaitFor(10, [&] {
+        if (!HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK")) {
+            XSync(x, False);
+            return false;
+        }
+        XMapWindow(x, probe);
+        XSync(x, False);
+        return HasProperty(x, probe, "WM_STATE") || !windowManager.Running();
+    });
+    XDestroyWindow(x, probe);
+    XSync(x, False);
+    return managed;
 }
 
 }  // namespace
@@ -174,11 +193,7 @@ Desktop::Desktop(const XServer& server, bool withCompositor) {
     if (server.x == nullptr) return;
     const std::vector<std::string> env{"DISPLAY=" + server.display};
     windowManager = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, env);
-    // A window manager that follows EWMH names itself on the root once it runs the screen.
-    ready = WaitFor(10, [&] {
-        XSync(server.x, False);
-        return RootHasProperty(server.x, "_NET_SUPPORTING_WM_CHECK") || !windowManager->Running();
-    }) && windowManager->Running();
+    ready = ManagesNewWindows(server.x, *windowManager) && windowManager->Running();
     if (!ready || !withCompositor) return;
     compositor = std::make_unique<Process>(std::vector<std::string>{"xcompmgr"}, env);
     // A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs.
