@@ -8,6 +8,9 @@
 // the program's seat has a pointer and a keyboard from its start: a device made only for the input
 // and dropped right after it (as the one-shot command-line tools do) races the client binding it.
 //
+// "wayland_input --globals" instead prints the name of each global that the compositor offers, one
+// a line, and ends.
+//
 // Actions: "move:X,Y" moves the pointer to (X, Y) of the 1024 x 768 output; "key:CODE" presses and
 // releases the key of that Linux input code (KEY_A is 30). The pointer starts at (1023, 767).
 
@@ -80,10 +83,12 @@ struct Globals {
     wl_seat* seat = nullptr;
     wl_proxy* pointerManager = nullptr;
     wl_proxy* keyboardManager = nullptr;
+    std::vector<std::string> names;  // of every global offered
 };
 
 void Global(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
     auto* globals = static_cast<Globals*>(data);
+    globals->names.emplace_back(interface);
     auto bind = [&](const wl_interface* type) {
         return static_cast<wl_proxy*>(wl_registry_bind(registry, name, type, 1));
     };
@@ -165,6 +170,10 @@ int main(int argc, char* argv[]) {
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &kRegistryListener, &globals);
     wl_display_roundtrip(display);
+    if (actions.size() == 1 && actions[0] == "--globals") {
+        for (const std::string& name : globals.names) std::printf("%s\n", name.c_str());
+        return 0;
+    }
     if (globals.seat == nullptr || globals.pointerManager == nullptr ||
         globals.keyboardManager == nullptr) {
         std::printf("the compositor lacks a seat or a virtual device protocol\n");

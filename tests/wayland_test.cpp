@@ -128,6 +128,34 @@ std::vector<std::string> InputActions() {
     return actions;
 }
 
+// What SDL itself does in an environment, in a child process, as the program would do it.
+struct SdlProbe {
+    std::string videoDriver;  // the one SDL_Init started
+    std::string error;        // SDL's error where it makes no window or no accelerated renderer
+};
+
+SdlProbe ProbeSdl(const std::vector<std::string>& env) {
+    const ChildResult child = RunChild([&](const std::string&) {
+        ApplyEnvironment(env);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            std::printf("\n%s", SDL_GetError());
+            return;
+        }
+        std::printf("%s\n", SDL_GetCurrentVideoDriver());
+        SDL_Window* window = SDL_CreateWindow("probe", SDL_WINDOWPOS_UNDEFINED,
+                                              SDL_WINDOWPOS_UNDEFINED, 640, 480, 0);
+        SDL_Renderer* renderer =
+            window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+        if (renderer == nullptr) std::printf("%s", SDL_GetError());
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_Quit();
+    });
+    const auto newline = child.out.find('\n');
+    if (newline == std::string::npos) return {"", "the probe ended with " + std::to_string(child.status)};
+    return {child.out.substr(0, newline), child.out.substr(newline + 1)};
+}
+
 class NativeWayland : public OnSway,
                       public testing::WithParamInterface<std::tuple<Driver, Ending>> {};
 
@@ -144,6 +172,22 @@ TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
 
     std::vector<std::string> env{"SDL_VIDEODRIVER=wayland"};
     env.insert(env.end(), driver.env.begin(), driver.env.end());
+    const SdlProbe probe = ProbeSdl(ClientEnv(env));
+    ASSERT_EQ(probe.videoDriver, "wayland") << probe.error;
+    if (!probe.error.empty()) {
+        // This SDL cannot make that renderer here (SDL 3 lists vulkan and gpu without a Vulkan
+        // driver installed, and makes no software renderer on Wayland without GL): then the row
+        // checks that the program reports SDL's failure as it should.
+        std::cout << "[ note ] " << TheSdl().description << " makes no " << driver.name
+                  << " renderer on Wayland here (" << probe.error
+                  << "); checking the program's error line instead" << std::endl;
+        RecordProperty("renderer not made here", probe.error);
+        const auto program = Launch(env, driver.glFree);
+        ASSERT_TRUE(program->WaitExit(10)) << "still running without a renderer";
+        EXPECT_EQ(program->status, 1);
+        EXPECT_EQ(program->Out(), "Error in CSDL::CreateRenderer : " + probe.error + "\n");
+        return;
+    }
     const auto program = Launch(env, driver.glFree);
     const Toplevel window = WaitForFrame(*program);
     if (HasFailure()) return;
@@ -177,29 +221,22 @@ protected:
     bool WithXwayland() const override { return true; }
 };
 
-// The video driver that SDL starts in this environment, from SDL itself.
-std::string VideoDriverPicked(const std::vector<std::string>& env) {
-    const ChildResult child = RunChild([&](const std::string&) {
-        ApplyEnvironment(env);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            std::printf("none: %s", SDL_GetError());
-            return;
-        }
-        std::printf("%s", SDL_GetCurrentVideoDriver());
-        SDL_Quit();
-    });
-    return child.out;
-}
-
-// SDL 2 prefers x11 while an X display is there; SDL 3 prefers wayland, and the SDL2 API on it
-// does the same. The test follows the SDL in use and fails where it picks otherwise.
+// SDL 2 takes x11 whenever an X display is there. SDL 3, and the SDL2 API on it, takes wayland
+// first, but only where the compositor offers the FIFO presentation protocol (wp_fifo_manager_v1)
+// and otherwise x11 through Xwayland; sway 1.10 does not offer it. The test follows the SDL in use
+// and the compositor, and fails where SDL picks otherwise.
 TEST_F(BothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
-    const std::string expected = TheSdl().onSdl3 ? "wayland" : "x11";
-    const std::string picked = VideoDriverPicked(ClientEnv({}));
+    const std::string globals = sway->Run({WAYLAND_INPUT, "--globals"});
+    ASSERT_NE(globals.find("\nwl_seat\n"), std::string::npos) << "no globals listed: " << globals;
+    const bool fifo = globals.find("\nwp_fifo_manager_v1\n") != std::string::npos;
+    const std::string expected = TheSdl().onSdl3 && fifo ? "wayland" : "x11";
+    const SdlProbe probe = ProbeSdl(ClientEnv({}));
     std::cout << "[ measured ] with WAYLAND_DISPLAY and DISPLAY set, " << TheSdl().description
-              << " picks the " << picked << " video driver" << std::endl;
-    RecordProperty("video driver picked", picked);
-    EXPECT_EQ(picked, expected) << "what was recorded for " << TheSdl().description;
+              << " picks the " << probe.videoDriver << " video driver; the compositor "
+              << (fifo ? "offers" : "does not offer") << " wp_fifo_manager_v1" << std::endl;
+    RecordProperty("video driver picked", probe.videoDriver);
+    EXPECT_EQ(probe.videoDriver, expected) << "expected for " << TheSdl().description;
+    const std::string& picked = probe.videoDriver;
 
     const auto program = Launch({});
     const Toplevel window = WaitForFrame(*program);
