@@ -172,6 +172,12 @@ int main(int argc, char* argv[]) {
     wl_display_roundtrip(display);
     if (actions.size() == 1 && actions[0] == "--globals") {
         for (const std::string& name : globals.names) std::printf("%s\n", name.c_str());
+        for (wl_proxy* manager : {globals.pointerManager, globals.keyboardManager}) {
+            if (manager != nullptr) wl_proxy_destroy(manager);
+        }
+        if (globals.seat != nullptr) wl_seat_destroy(globals.seat);
+        wl_registry_destroy(registry);
+        wl_display_disconnect(display);
         return 0;
     }
     if (globals.seat == nullptr || globals.pointerManager == nullptr ||

@@ -50,9 +50,13 @@ protected:
         return all;
     }
 
-    std::unique_ptr<Process> Launch(const std::vector<std::string>& env, bool glFree = false) {
+    // SDL's Wayland driver draws through Mesa's EGL even for the software renderer with the
+    // window framebuffer kept off GL (SDL 2.32's leak reports there come from libLLVM and from
+    // modules unloaded before the check), so no row here keeps GL out and LeakSanitizer is off
+    // for all of them, as for the X tests' GL rows. valgrind checks those in the plain build.
+    std::unique_ptr<Process> Launch(const std::vector<std::string>& env) {
         std::vector<std::string> all = ClientEnv(env);
-        const std::vector<std::string> leakCheck = SanitizerEnv(glFree);
+        const std::vector<std::string> leakCheck = SanitizerEnv(false);
         all.insert(all.end(), leakCheck.begin(), leakCheck.end());
         started = Clock::now();
         return std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, all);
@@ -182,13 +186,13 @@ TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
                   << " renderer on Wayland here (" << probe.error
                   << "); checking the program's error line instead" << std::endl;
         RecordProperty("renderer not made here", probe.error);
-        const auto program = Launch(env, driver.glFree);
+        const auto program = Launch(env);
         ASSERT_TRUE(program->WaitExit(10)) << "still running without a renderer";
         EXPECT_EQ(program->status, 1);
         EXPECT_EQ(program->Out(), "Error in CSDL::CreateRenderer : " + probe.error + "\n");
         return;
     }
-    const auto program = Launch(env, driver.glFree);
+    const auto program = Launch(env);
     const Toplevel window = WaitForFrame(*program);
     if (HasFailure()) return;
     Report(driver.name + " launch-to-frame", SecondsSince(started));

@@ -146,7 +146,9 @@ Capture CaptureFrame(const Sway& sway) {
     for (int py = 0; py < 480; ++py) {
         for (int px = 0; px < 640; ++px) {
             const size_t at = offset + 3 * static_cast<size_t>(py * 640 + px);
-            const auto channel = [&](size_t i) { return static_cast<unsigned char>(ppm[at + i]); };
+            const auto channel = [&](size_t i) {
+                return static_cast<unsigned>(static_cast<unsigned char>(ppm[at + i]));
+            };
             const unsigned rgb = (channel(0) << 16) | (channel(1) << 8) | channel(2);
             const unsigned expected = (px <= 30 && py == px / 3) ? 0xFFFFFFu : 0u;
             if (rgb == expected) continue;
