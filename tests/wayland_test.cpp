@@ -7,7 +7,7 @@
 #ifdef WAYLAND_TESTS_MISSING
 
 // Built where the compositor or its tools were not found when the project was configured.
-TEST(WaylandWindow, NotRunHere) {
+TEST(WaylandWindow, NotRunWithoutSway) {
     GTEST_SKIP() << "The Wayland window tests do not run here: " WAYLAND_TESTS_MISSING;
 }
 
