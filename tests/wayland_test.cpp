@@ -179,9 +179,9 @@ TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
     const SdlProbe probe = ProbeSdl(ClientEnv(env));
     ASSERT_EQ(probe.videoDriver, "wayland") << probe.error;
     if (!probe.error.empty()) {
-        // This SDL cannot make that renderer here (SDL 3 lists vulkan and gpu without a Vulkan
-        // driver installed, and makes no software renderer on Wayland without GL): then the row
-        // checks that the program reports SDL's failure as it should.
+        // This SDL cannot make that renderer here (SDL 3 makes no software renderer on Wayland
+        // with the window framebuffer kept off GL, nor a Vulkan one without a Vulkan driver): then
+        // the row checks that the program reports SDL's failure as it should.
         std::cout << "[ note ] " << TheSdl().description << " makes no " << driver.name
                   << " renderer on Wayland here (" << probe.error
                   << "); checking the program's error line instead" << std::endl;
