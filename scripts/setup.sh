@@ -8,6 +8,14 @@
 build_packages=(cmake make g++ libsdl2-dev)
 test_packages=(libgtest-dev xvfb x11-xkb-utils xkb-data libx11-dev libxtst-dev libgl1-mesa-dri
     libegl-mesa0 mesa-vulkan-drivers valgrind openbox xcompmgr)
+# From Debian 13 on the window tests also run on Wayland: sway, headless, with grim to read the
+# screen back, jq to read sway's tree, Xwayland for X clients beside it, and libwayland and
+# xkbcommon for the tests' virtual pointer and keyboard. Debian 12 stays on X11: its SDL 2.26
+# Wayland driver crashed under weston 10's headless backend.
+debian_release=$(. /etc/os-release 2>/dev/null && [ "${ID:-}" = debian ] && echo "${VERSION_ID:-}")
+if [ "${debian_release%%.*}" -ge 13 ] 2>/dev/null; then
+    test_packages+=(sway grim jq xwayland libwayland-dev libxkbcommon-dev)
+fi
 
 # Warnings are errors in CI.
 werror=OFF

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/child.h"
+#include "tests/real_program.h"
 #include "tests/sdl_in_use.h"
 #include "tests/xsession.h"
 
@@ -25,26 +26,6 @@ namespace {
 
 constexpr double kStartTimeout = 30;   // seconds until the window shows the frame
 constexpr double kCloseTimeout = 1;    // seconds from a close request to the process's end
-
-// Prints a measured time where ctest's output and the test's XML record both keep it.
-void Report(const std::string& what, double seconds) {
-    std::cout << "[ measured ] " << what << " " << seconds << " s" << std::endl;
-    testing::Test::RecordProperty(what, std::to_string(seconds));
-}
-
-// How LeakSanitizer looks at the program's end, in the sanitized build. Mesa's GL driver is
-// unloaded before it looks, so what the driver keeps is reported from an unknown module that no
-// suppression can name: leaks are checked where GL stays out, and by valgrind in the plain build.
-std::vector<std::string> SanitizerEnv(bool glFree) {
-#ifdef BRESENHAM_SANITIZED
-    std::vector<std::string> env{"LSAN_OPTIONS=suppressions=" SOURCE_DIR "/tests/lsan.supp:print_suppressions=0"};
-    if (!glFree) env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    return env;
-#else
-    (void)glFree;
-    return {};
-#endif
-}
 
 // The real program on the test's X server, with the environment it would have on a desktop.
 class RealWindow : public testing::Test {

@@ -1,0 +1,256 @@
+// End to end on Wayland: the real program on the real SDL, shown by a compositor of the test's own
+// (sway, headless), looked at through sway's IPC and grim and driven through the compositor, as a
+// Wayland desktop shows and drives it.
+
+#include <gtest/gtest.h>
+
+#ifdef WAYLAND_TESTS_MISSING
+
+// Built where the compositor or its tools were not found when the project was configured.
+TEST(WaylandWindow, NotRunWithoutSway) {
+    GTEST_SKIP() << "The Wayland window tests do not run here: " WAYLAND_TESTS_MISSING;
+}
+
+#else
+
+#include <linux/input-event-codes.h>
+
+#include <SDL.h>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <tuple>
+
+#include "tests/child.h"
+#include "tests/real_program.h"
+#include "tests/sdl_in_use.h"
+#include "tests/waysession.h"
+
+namespace {
+
+constexpr double kStartTimeout = 30;  // seconds until the window shows the frame
+constexpr double kCloseTimeout = 1;   // seconds from a close request to the process's end
+
+// The real program as a client of the test's own compositor.
+class OnSway : public testing::Test {
+protected:
+    void SetUp() override {
+        sway = std::make_unique<Sway>(WithXwayland());
+        ASSERT_TRUE(sway->Ready()) << sway->error;
+    }
+
+    virtual bool WithXwayland() const { return false; }
+
+    // The compositor's client environment with no SDL driver named, then env.
+    std::vector<std::string> ClientEnv(const std::vector<std::string>& env) const {
+        std::vector<std::string> all = sway->ClientEnv();
+        all.insert(all.end(), {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"});
+        all.insert(all.end(), env.begin(), env.end());
+        return all;
+    }
+
+    // SDL's Wayland driver draws through Mesa's EGL even for the software renderer with the
+    // window framebuffer kept off GL (SDL 2.32's leak reports there come from libLLVM and from
+    // modules unloaded before the check), so no row here keeps GL out and LeakSanitizer is off
+    // for all of them, as for the X tests' GL rows. valgrind checks those in the plain build.
+    std::unique_ptr<Process> Launch(const std::vector<std::string>& env) {
+        std::vector<std::string> all = ClientEnv(env);
+        const std::vector<std::string> leakCheck = SanitizerEnv(false);
+        all.insert(all.end(), leakCheck.begin(), leakCheck.end());
+        started = Clock::now();
+        return std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, all);
+    }
+
+    // Waits until the compositor shows the window at 0,0, 640 x 480, with exactly the demo's
+    // frame; fails the test if it never does.
+    Toplevel WaitForFrame(Process& program) {
+        Toplevel window;
+        Capture capture;
+        WaitFor(kStartTimeout, [&] {
+            if (!program.Running()) return true;
+            window = FindToplevel(*sway);
+            if (!window.found || window.width != 640 || window.height != 480) return false;
+            capture = CaptureFrame(*sway);
+            return capture.wrong == 0;
+        });
+        EXPECT_TRUE(window.found) << "no window titled \"Bresenham Line\" in sway's tree; program "
+                                  << (program.Running() ? "running" : "ended") << ", output: "
+                                  << program.Out() << program.Err();
+        EXPECT_EQ(window.width, 640);
+        EXPECT_EQ(window.height, 480);
+        EXPECT_EQ(window.x, 0);
+        EXPECT_EQ(window.y, 0);
+        EXPECT_EQ(capture.wrong, 0) << Describe(capture) << "; program output: " << program.Out();
+        return window;
+    }
+
+    // Asks for the program's end the way sway does on a user's close (signal 0), or sends it a
+    // signal, and checks that it exits within a second, cleanly and silently.
+    void EndAndExpectCleanExit(Process& program, int signal, const std::string& label) {
+        const auto requested = Clock::now();
+        if (signal == 0) {
+            int status = -1;
+            sway->Run({"swaymsg", "[title=\"Bresenham Line\"] kill"}, &status);
+            ASSERT_EQ(status, 0) << "swaymsg could not ask for the close";
+        } else {
+            program.Signal(signal);
+        }
+        ASSERT_TRUE(program.WaitExit(kCloseTimeout)) << "still running " << kCloseTimeout
+                                                     << " s after the request";
+        Report(label + " close-to-exit", SecondsSince(requested));
+        EXPECT_EQ(program.status, 0) << program.Err();
+        EXPECT_EQ(program.Out(), "");
+    }
+
+    std::unique_ptr<Sway> sway;
+    Clock::time_point started;
+};
+
+// How a test ends the program.
+struct Ending {
+    const char* name;
+    int signal;  // 0: sway's close request
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+const Ending kEndings[] = {{"CloseRequest", 0}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}};
+
+// Pointer motion over the window, across its last pixel and off it, then key presses, among them
+// those that close windows elsewhere.
+std::vector<std::string> InputActions() {
+    std::vector<std::string> actions{WAYLAND_INPUT};
+    // It ends off the window and the captured part, where sway draws the cursor.
+    for (const char* move : {"move:10,10", "move:320,240", "move:639,479", "move:200,100",
+                             "move:1000,750"}) {
+        actions.emplace_back(move);
+    }
+    for (const int key : {KEY_A, KEY_ESC, KEY_ENTER, KEY_SPACE, KEY_Q, KEY_F4}) {
+        actions.push_back("key:" + std::to_string(key));
+    }
+    return actions;
+}
+
+// What SDL itself does in an environment, in a child process, as the program would do it.
+struct SdlProbe {
+    std::string videoDriver;  // the one SDL_Init started
+    std::string error;        // SDL's error where it makes no window or no accelerated renderer
+};
+
+SdlProbe ProbeSdl(const std::vector<std::string>& env) {
+    const ChildResult child = RunChild([&](const std::string&) {
+        ApplyEnvironment(env);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            std::printf("\n%s", SDL_GetError());
+            return;
+        }
+        std::printf("%s\n", SDL_GetCurrentVideoDriver());
+        SDL_Window* window = SDL_CreateWindow("probe", SDL_WINDOWPOS_UNDEFINED,
+                                              SDL_WINDOWPOS_UNDEFINED, 640, 480, 0);
+        SDL_Renderer* renderer =
+            window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+        if (renderer == nullptr) std::printf("%s", SDL_GetError());
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_Quit();
+    });
+    const auto newline = child.out.find('\n');
+    if (newline == std::string::npos) return {"", "the probe ended with " + std::to_string(child.status)};
+    return {child.out.substr(0, newline), child.out.substr(newline + 1)};
+}
+
+class NativeWayland : public OnSway,
+                      public testing::WithParamInterface<std::tuple<Driver, Ending>> {};
+
+// Under SDL's Wayland driver: the window in sway's tree, the frame as sway composes it, input
+// through sway's seat changing nothing, and each way of ending the program.
+TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
+    const Driver& driver = std::get<0>(GetParam());
+    const Ending& ending = std::get<1>(GetParam());
+    // The pointer and keyboard are there before the program starts, as on a desktop.
+    Process input(InputActions(), sway->ClientEnv());
+    ASSERT_TRUE(WaitFor(10, [&] { return input.Out() == "ready\n" || !input.Running(); }) &&
+                input.Running())
+        << "the virtual pointer and keyboard were not made: " << input.Out() << input.Err();
+
+    std::vector<std::string> env{"SDL_VIDEODRIVER=wayland"};
+    env.insert(env.end(), driver.env.begin(), driver.env.end());
+    const SdlProbe probe = ProbeSdl(ClientEnv(env));
+    ASSERT_EQ(probe.videoDriver, "wayland") << probe.error;
+    if (!probe.error.empty()) {
+        // This SDL cannot make that renderer here (SDL 3 makes no software renderer on Wayland
+        // with the window framebuffer kept off GL, nor a Vulkan one without a Vulkan driver): then
+        // the row checks that the program reports SDL's failure as it should.
+        std::cout << "[ note ] " << TheSdl().description << " makes no " << driver.name
+                  << " renderer on Wayland here (" << probe.error
+                  << "); checking the program's error line instead" << std::endl;
+        RecordProperty("renderer not made here", probe.error);
+        const auto program = Launch(env);
+        ASSERT_TRUE(program->WaitExit(10)) << "still running without a renderer";
+        EXPECT_EQ(program->status, 1);
+        EXPECT_EQ(program->Out(), "Error in CSDL::CreateRenderer : " + probe.error + "\n");
+        return;
+    }
+    const auto program = Launch(env);
+    const Toplevel window = WaitForFrame(*program);
+    if (HasFailure()) return;
+    Report(driver.name + " launch-to-frame", SecondsSince(started));
+    EXPECT_EQ(window.shell, "xdg_shell");
+
+    input.Signal(SIGUSR1);
+    ASSERT_TRUE(WaitFor(10, [&] { return input.Out() == "ready\ndone\n" || !input.Running(); }))
+        << "the compositor did not take the input";
+    ASSERT_EQ(input.Out(), "ready\ndone\n") << input.Err();
+    EXPECT_FALSE(program->WaitExit(0.5)) << "ended on input with status " << program->status;
+    const Capture after = CaptureFrame(*sway);
+    EXPECT_EQ(after.wrong, 0) << "after the input: " << Describe(after);
+    const Toplevel moved = FindToplevel(*sway);
+    EXPECT_TRUE(moved.found && moved.width == 640 && moved.height == 480)
+        << "after the input the window is " << moved.width << " x " << moved.height;
+
+    EndAndExpectCleanExit(*program, ending.signal, driver.name + " " + ending.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, NativeWayland, testing::Combine(testing::ValuesIn(RenderDrivers()), testing::ValuesIn(kEndings)),
+    [](const testing::TestParamInfo<std::tuple<Driver, Ending>>& param) {
+        return std::get<0>(param.param).name + "_" + std::get<1>(param.param).name;
+    });
+
+// The desktop most users have: WAYLAND_DISPLAY and DISPLAY (sway's Xwayland) both set and no
+// driver named, so that SDL picks one itself.
+class BothDisplays : public OnSway {
+protected:
+    bool WithXwayland() const override { return true; }
+};
+
+// SDL 2 takes x11 whenever an X display is there. SDL 3, and the SDL2 API on it, takes wayland
+// first, but only where the compositor offers the FIFO presentation protocol (wp_fifo_manager_v1)
+// and otherwise x11 through Xwayland; sway 1.10 does not offer it. The test follows the SDL in use
+// and the compositor, and fails where SDL picks otherwise.
+TEST_F(BothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
+    const std::string globals = sway->Run({WAYLAND_INPUT, "--globals"});
+    ASSERT_NE(globals.find("\nwl_seat\n"), std::string::npos) << "no globals listed: " << globals;
+    const bool fifo = globals.find("\nwp_fifo_manager_v1\n") != std::string::npos;
+    const std::string expected = TheSdl().onSdl3 && fifo ? "wayland" : "x11";
+    const SdlProbe probe = ProbeSdl(ClientEnv({}));
+    std::cout << "[ measured ] with WAYLAND_DISPLAY and DISPLAY set, " << TheSdl().description
+              << " picks the " << probe.videoDriver << " video driver; the compositor "
+              << (fifo ? "offers" : "does not offer") << " wp_fifo_manager_v1" << std::endl;
+    RecordProperty("video driver picked", probe.videoDriver);
+    EXPECT_EQ(probe.videoDriver, expected) << "expected for " << TheSdl().description;
+    const std::string& picked = probe.videoDriver;
+
+    const auto program = Launch({});
+    const Toplevel window = WaitForFrame(*program);
+    if (HasFailure()) return;
+    Report("both-displays launch-to-frame", SecondsSince(started));
+    EXPECT_EQ(window.shell, picked == "x11" ? "xwayland" : "xdg_shell")
+        << "sway shows the window through another shell than the driver SDL picked";
+    EndAndExpectCleanExit(*program, 0, "both-displays");
+}
+
+}  // namespace
+
+#endif

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the Wayland window tests share: a compositor of their own (sway on its headless backend),
+// and a look at the program's window through sway's IPC and grim.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/process.h"
+
+// sway on its headless backend with the pixman renderer and no input devices, in a runtime folder
+// of its own (a fresh temporary one, mode 0700), with one 1024 x 768 output on a magenta
+// background, no borders and every window floating at 0,0. With xwayland it also runs Xwayland,
+// whose display then goes to the clients.
+class Sway {
+public:
+    explicit Sway(bool xwayland = false);
+    ~Sway();
+    Sway(const Sway&) = delete;
+    Sway& operator=(const Sway&) = delete;
+
+    bool Ready() const { return error.empty(); }
+
+    // What a client of this compositor has in its environment, as entries for Process: the runtime
+    // folder, the Wayland display, sway's IPC socket and the X display, or "DISPLAY" to remove it.
+    std::vector<std::string> ClientEnv() const;
+
+    // Runs a command as a client of the compositor and gives its standard output; status as for
+    // Process, -1 when it did not end within 10 s.
+    std::string Run(const std::vector<std::string>& argv, int* status = nullptr) const;
+
+    std::string error;          // why the compositor is not ready; empty once it is
+    std::string runtimeDir;
+    std::string waylandDisplay;  // "wayland-N"
+    std::string ipcSocket;
+    std::string x11Display;      // ":N" with Xwayland, else empty
+
+private:
+    std::unique_ptr<Process> compositor;
+};
+
+// What the compositor shows of the window titled "Bresenham Line", from its tree.
+struct Toplevel {
+    bool found = false;
+    std::string shell;  // "xdg_shell" for a Wayland client, "xwayland" for an X one
+    int x = -1;
+    int y = -1;
+    int width = 0;
+    int height = 0;
+};
+
+Toplevel FindToplevel(const Sway& sway);
+
+// The demo's frame as the compositor shows it: grim's capture of the output's rectangle
+// 0,0 640 x 480, compared pixel by pixel with white at (x, x / 3) for x = 0 to 30 and opaque black
+// everywhere else.
+struct Capture {
+    int wrong = -1;     // pixels that differ; -1 when nothing could be read
+    std::string first;  // the first few of them, or why nothing was read
+};
+
+Capture CaptureFrame(const Sway& sway);
+
+std::string Describe(const Capture& capture);
