@@ -1,8 +1,8 @@
 #include "framebuffer/screen.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 CScreen screen;
 
@@ -21,7 +21,7 @@ void CScreen::Open(const char* title, int w, int h) {
 void CScreen::CreateBuffer() {
     texture = sdl.CreateTexture(renderer, kColorFormat, SDL_TEXTUREACCESS_STATIC, width, height);
     const std::size_t count = static_cast<std::size_t>(std::max(width * height, 0));
-    pixels = static_cast<CColor*>(::operator new[](count * sizeof(CColor), std::nothrow));
+    pixels = static_cast<CColor*>(std::calloc(count, sizeof(CColor)));
     if (pixels == nullptr) {
         sdl.OutOfMemory();
         sdl.Fatal("CScreen::CreateBuffer");
@@ -60,7 +60,7 @@ void CScreen::Present() {
 
 void CScreen::Close() {
     if (pixels != nullptr) {
-        ::operator delete[](pixels);
+        std::free(pixels);
         sdl.DestroyTexture(texture);
     }
     sdl.DestroyRenderer(renderer);
