@@ -1,0 +1,35 @@
+// Asks the Windows SDL what the Windows window tests need to know of it, from inside Wine:
+//   windows_probe render-drivers   the render drivers SDL lists, one name a line
+//   windows_probe failure          SDL's error text after the program's first steps (video start,
+//                                  a shown 640 x 480 window, an accelerated renderer) in this
+//                                  environment, on the first line; on the second the renderer
+//                                  made, when all of them succeeded
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char* argv[]) {
+    if (argc == 2 && std::strcmp(argv[1], "render-drivers") == 0) {
+        for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+            SDL_RendererInfo info;
+            if (SDL_GetRenderDriverInfo(i, &info) == 0) std::printf("%s\n", info.name);
+        }
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "failure") == 0) {
+        SDL_Renderer* renderer = nullptr;
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+            SDL_Window* window = SDL_CreateWindow("probe", SDL_WINDOWPOS_UNDEFINED,
+                                                  SDL_WINDOWPOS_UNDEFINED, 640, 480, SDL_WINDOW_SHOWN);
+            if (window != nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        }
+        SDL_RendererInfo info;
+        const bool made = renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0;
+        std::printf("%s\n%s\n", made ? "" : SDL_GetError(), made ? info.name : "");
+        return 0;
+    }
+    std::fprintf(stderr, "usage: windows_probe render-drivers | failure\n");
+    return 2;
+}
