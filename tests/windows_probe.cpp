@@ -1,9 +1,9 @@
 // Asks the Windows SDL what the Windows window tests need to know of it, from inside Wine:
 //   windows_probe render-drivers   the render drivers SDL lists, one name a line
-//   windows_probe failure          SDL's error text after the program's first steps (video start,
-//                                  a shown 640 x 480 window, an accelerated renderer) in this
-//                                  environment, on the first line; on the second the renderer
-//                                  made, when all of them succeeded
+//   windows_probe failure          takes the program's first steps in this environment: video
+//                                  start, a shown 640 x 480 window, an accelerated renderer. Prints
+//                                  the step that failed (Init, CreateWindow, CreateRenderer) and
+//                                  SDL's error text, a line each, or "none" and the renderer made
 
 #include <SDL.h>
 
@@ -19,15 +19,16 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "failure") == 0) {
-        SDL_Renderer* renderer = nullptr;
-        if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-            SDL_Window* window = SDL_CreateWindow("probe", SDL_WINDOWPOS_UNDEFINED,
-                                                  SDL_WINDOWPOS_UNDEFINED, 640, 480, SDL_WINDOW_SHOWN);
-            if (window != nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-        }
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::printf("Init\n%s\n", SDL_GetError()) < 0;
+        SDL_Window* window = SDL_CreateWindow("probe", SDL_WINDOWPOS_UNDEFINED,
+                                              SDL_WINDOWPOS_UNDEFINED, 640, 480, SDL_WINDOW_SHOWN);
+        if (window == nullptr) return std::printf("CreateWindow\n%s\n", SDL_GetError()) < 0;
+        SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer == nullptr) return std::printf("CreateRenderer\n%s\n", SDL_GetError()) < 0;
         SDL_RendererInfo info;
-        const bool made = renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0;
-        std::printf("%s\n%s\n", made ? "" : SDL_GetError(), made ? info.name : "");
+        if (SDL_GetRendererInfo(renderer, &info) != 0) return 1;
+        std::printf("none\n%s\n", info.name);
+        SDL_Quit();
         return 0;
     }
     std::fprintf(stderr, "usage: windows_probe render-drivers | failure\n");
