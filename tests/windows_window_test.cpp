@@ -143,8 +143,9 @@ protected:
             frame = ReadFrame(server.x);
             return frame.wrong == 0 || !program.Running();
         });
+        const std::string err = program.Err();  // its end: Wine's debug channels can say much
         EXPECT_EQ(frame.wrong, 0) << Describe(frame) << "; output: " << program.Out()
-                                  << program.Err();
+                                  << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
         return frame;
     }
 
@@ -298,7 +299,9 @@ TEST_F(WineWindow, MainIsEnteredThroughSdl2mainWhichSplitsTheWideCommandLine) {
 // The folder a Windows user gets: the program finds all it loads beside itself or in Windows.
 TEST_F(WineWindow, InstalledFolderRunsInABrandNewPrefixWithNoOtherDllPath) {
     FreshPrefix prefix;
-    const auto program = Launch(WINDOWS_PROGRAM, prefix.Env());
+    std::vector<std::string> env = prefix.Env();
+    env.push_back("WINEDEBUG=-all,err+module");  // names a DLL that is not found
+    const auto program = Launch(WINDOWS_PROGRAM, env);
     const Frame frame = WaitForFrame(*program);
     ASSERT_EQ(frame.wrong, 0) << program->Err();
     ASSERT_GE(Close(*program, frame), 0);
