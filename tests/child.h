@@ -14,6 +14,13 @@ struct ChildResult {
     std::vector<std::string> calls;  // the stand-in's record of SDL calls in the child
 };
 
+// How a program's text output ends a line: the C runtime on Windows writes "\n" as CR LF.
+#ifdef _WIN32
+constexpr const char* kLineEnd = "\r\n";
+#else
+constexpr const char* kLineEnd = "\n";
+#endif
+
 std::string ReadFile(const std::string& path);
 
 // body runs in a forked child and is handed the path of a file whose lines become calls (the

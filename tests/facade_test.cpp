@@ -30,7 +30,7 @@ TEST_P(FacadeFailure, PrintsTheErrorLineOnStdoutAndExitsWithStatusOneAtOnce) {
     });
 
     EXPECT_EQ(child.status, 1);
-    EXPECT_EQ(child.out, std::string("Error in ") + c.reportedName + " : the device is on fire\n");
+    EXPECT_EQ(child.out, std::string("Error in ") + c.reportedName + " : the device is on fire" + kLineEnd);
     EXPECT_EQ(child.err, "");
     // The arguments reach SDL unchanged, and the only SDL call after the failure fetches its text.
     EXPECT_EQ(child.calls, (std::vector<std::string>{c.forwardedCall, "SDL_GetError()"}));

@@ -17,6 +17,14 @@ struct SDL_Texture {
 
 namespace {
 
+// The trace file is not handed on to programs the process starts; on Windows it is also written
+// byte for byte, as on POSIX.
+#ifdef _WIN32
+constexpr int kNotInherited = O_NOINHERIT | O_BINARY;
+#else
+constexpr int kNotInherited = O_CLOEXEC;
+#endif
+
 SDL_Window theWindow;
 SDL_Renderer theRenderer;
 SDL_Texture theTexture;
@@ -63,7 +71,7 @@ bool Call(const std::string& line, const char* name) {
     s.calls.push_back(line);
     if (s.traceFd >= 0) {
         const std::string text = line + "\n";
-        if (write(s.traceFd, text.data(), text.size()) < 0) std::abort();
+        if (write(s.traceFd, text.data(), static_cast<unsigned>(text.size())) < 0) std::abort();
     }
     if (*name == '\0' || s.failing != name) return false;
     s.error = s.failText;
@@ -93,7 +101,7 @@ void Fail(const std::string& function, const std::string& text) {
 }
 
 void TraceTo(const std::string& path) {
-    state().traceFd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    state().traceFd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | kNotInherited, 0600);
     if (state().traceFd < 0) std::abort();
 }
 

@@ -99,7 +99,7 @@ TEST_P(ProgramFailure, PrintsTheFacadeErrorLineAndExitsOneWithNoFurtherSdlCall) 
     ReadFrame();
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Error in CSDL::" + function.substr(4) + " : no such device\n");
+    EXPECT_EQ(run.out, "Error in CSDL::" + function.substr(4) + " : no such device" + kLineEnd);
     Calls expected(kShowing.begin(), kShowing.begin() + static_cast<long>(GetParam()) + 1);
     expected.push_back("SDL_GetError()");
     EXPECT_EQ(run.calls, expected);

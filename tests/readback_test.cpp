@@ -28,8 +28,8 @@ std::string Hex(Uint32 word) {
 }
 
 TEST(Readback, TheFrameComesOutOfSdlInTheColoursItWasDrawnIn) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_setenv("SDL_RENDER_DRIVER", "software", 1);
     CScreen s;
     s.Open("readback", 640, 480);
     s.CreateBuffer();
@@ -64,7 +64,7 @@ TEST(Readback, AFailedAllocationIsReportedWithSdlsOwnOutOfMemoryText) {
         sdl.Fatal("CScreen::CreateBuffer");
     });
     EXPECT_EQ(child.status, 1);
-    EXPECT_EQ(child.out, "Error in CScreen::CreateBuffer : Out of memory\n");
+    EXPECT_EQ(child.out, std::string("Error in CScreen::CreateBuffer : Out of memory") + kLineEnd);
 }
 
 }  // namespace

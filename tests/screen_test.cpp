@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +13,11 @@
 #include "framebuffer/screen.h"
 #include "tests/child.h"
 #include "tests/fake_sdl.h"
+
+#ifdef _WIN32
+// A job object's limit on this process's committed memory (tests/memory_limit_windows.cpp).
+bool LimitCommittedMemory(std::size_t bytes);
+#endif
 
 namespace {
 
@@ -167,6 +174,7 @@ TEST_F(Screen, CloseWithoutABufferTouchesNoTexture) {
                                     "SDL_Quit()"}));
 }
 
+#ifndef _WIN32
 // The process's mapped size now, from /proc.
 rlim_t AddressSpaceInUse() {
     std::ifstream status("/proc/self/status");
@@ -179,6 +187,7 @@ rlim_t AddressSpaceInUse() {
     }
     return 0;
 }
+#endif
 
 constexpr int kLimitNotEnforced = 77;
 
@@ -186,10 +195,15 @@ TEST_F(Screen, AFailedArrayAllocationIsReportedLikeAnSdlFailure) {
     fake::Reset();
     const ChildResult child = RunChild([](const std::string& trace) {
         fake::TraceTo(trace);
+#ifdef _WIN32
+        if (!LimitCommittedMemory(std::size_t{256} << 20)) return;
+#else
         const rlim_t limit = AddressSpaceInUse() + (rlim_t{256} << 20);
         const rlimit lowered{limit, limit};
         if (setrlimit(RLIMIT_AS, &lowered) != 0) return;
-        // User-mode emulators keep the limit from the guest, since it would bind the emulator.
+#endif
+        // User-mode emulators keep the limit from the guest, since it would bind the emulator, and
+        // Wine does not apply a job object's memory limit.
         void* probe = std::malloc(std::size_t{1} << 30);
         if (probe != nullptr) _exit(kLimitNotEnforced);
         CScreen big;
@@ -197,9 +211,16 @@ TEST_F(Screen, AFailedArrayAllocationIsReportedLikeAnSdlFailure) {
         big.CreateBuffer();
     });
 
+#ifdef _WIN32
+    if (child.status == kLimitNotEnforced) {
+        GTEST_SKIP() << "the job object's limit on committed memory is not enforced here (Wine "
+                        "does not apply it), so no allocation of the array can be made to fail";
+    }
+#else
     if (child.status == kLimitNotEnforced) GTEST_SKIP() << "the address-space limit is not enforced";
+#endif
     EXPECT_EQ(child.status, 1);
-    EXPECT_EQ(child.out, "Error in CScreen::CreateBuffer : Out of memory\n");
+    EXPECT_EQ(child.out, std::string("Error in CScreen::CreateBuffer : Out of memory") + kLineEnd);
     ASSERT_GE(child.calls.size(), 3u);
     // The texture exists when the array fails; nothing is called after the report, not SDL_Quit.
     EXPECT_EQ(Calls(child.calls.end() - 3, child.calls.end()),

@@ -1,0 +1,45 @@
+# What the Windows build adds: the folder a Windows user gets, its zip, and the programs and checks
+# that the Windows tests use. Included by the top-level CMakeLists.txt when building for Windows.
+
+# bresenham-line.exe goes with every DLL it loads that is not Windows' own: SDL2.dll and whatever
+# of the mingw runtime it imports, found where this build's SDL and compiler keep them
+# (cmake/windows_dlls.cmake). What is not found there is Windows' own (KERNEL32.dll, msvcrt.dll,
+# ...); a test runs the installed folder in a Wine prefix of its own with no other DLL path, so a
+# missed one shows.
+execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-libgcc-file-name
+  OUTPUT_VARIABLE libgcc_file OUTPUT_STRIP_TRAILING_WHITESPACE)
+get_filename_component(mingw_runtime_dir "${libgcc_file}" DIRECTORY)
+find_program(MINGW_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump x86_64-w64-mingw32-objdump
+  objdump REQUIRED)
+set(windows_dll_dirs "$<TARGET_FILE_DIR:SDL2::SDL2>" "${mingw_runtime_dir}"
+  "/usr/x86_64-w64-mingw32/lib")
+install(CODE "
+  set(OBJDUMP \"${MINGW_OBJDUMP}\")
+  set(DLL_DIRS \"${windows_dll_dirs}\")
+  set(EXECUTABLE \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:bresenham-line>\")
+  include(\"${PROJECT_SOURCE_DIR}/cmake/windows_dlls.cmake\")
+")
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win64")
+include(CPack)
+
+# The bare-SDL program that the program's close time is measured against, and the probe that asks
+# the Windows SDL what it offers.
+if(BUILD_TESTING)
+  if(EXISTS ${PROJECT_SOURCE_DIR}/bench/baseline.c)
+    enable_language(C)
+    add_executable(windows_baseline ${PROJECT_SOURCE_DIR}/bench/baseline.c)
+  else()
+    add_executable(windows_baseline ${PROJECT_SOURCE_DIR}/bench/baseline.cpp)
+  endif()
+  target_link_libraries(windows_baseline PRIVATE $<TARGET_NAME_IF_EXISTS:SDL2::SDL2main> SDL2::SDL2)
+  add_executable(windows_probe ${PROJECT_SOURCE_DIR}/tests/windows_probe.cpp)
+  target_link_libraries(windows_probe PRIVATE project_options
+    $<TARGET_NAME_IF_EXISTS:SDL2::SDL2main> SDL2::SDL2)
+
+  # No C++ runtime in the program: a change that brings libstdc++ or libgcc_s back fails here.
+  add_test(NAME WindowsImports.NoCxxRuntime
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DPROGRAM=$<TARGET_FILE:bresenham-line>
+      -P ${PROJECT_SOURCE_DIR}/tests/check_imports.cmake)
+endif()

@@ -1,0 +1,22 @@
+# cmake -DOBJDUMP=... -DPROGRAM=... -P check_imports.cmake: fails when the program loads a C++
+# runtime library, libstdc++ or libgcc_s, by the DLL imports of a Windows executable or the NEEDED
+# entries of an ELF one, as objdump -p lists them.
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${OBJDUMP} -p ${PROGRAM} failed")
+endif()
+string(REGEX MATCHALL "(DLL Name:|NEEDED) +[^\n]+" entries "${headers}")
+if(NOT entries)
+  message(FATAL_ERROR "no imported libraries found in ${PROGRAM}: objdump's listing has changed")
+endif()
+set(loaded "")
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "^(DLL Name:|NEEDED) +" "" library "${entry}")
+  list(APPEND loaded "${library}")
+endforeach()
+message(STATUS "${PROGRAM} loads: ${loaded}")
+set(forbidden ${loaded})
+list(FILTER forbidden INCLUDE REGEX "^(libstdc\\+\\+|libgcc_s)")
+if(forbidden)
+  message(FATAL_ERROR "the program loads a C++ runtime library: ${forbidden}")
+endif()

@@ -1,0 +1,341 @@
+// The Windows build under Wine: the installed bresenham-line.exe on Wine's X11 driver, in an X
+// server of the test's own (Xvfb, no window manager), looked at and closed through Xlib as on
+// Linux. These are native programs; what they ask of the Windows SDL itself they ask of
+// windows_probe.exe, run under the same Wine. The build's own programs (probe, bare-SDL baseline)
+// find their DLLs through WINEPATH, as scripts/test-windows sets it; the installed program needs
+// none.
+
+// GoogleTest before Xlib, whose macros (None, True, False) would break GoogleTest's own names.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "tests/xsession.h"
+
+namespace {
+
+constexpr double kStartTimeout = 60;  // seconds until the window shows the frame under Wine
+constexpr double kExitTimeout = 20;   // seconds for a program under Wine to end on its own
+
+// Prints a measured time where ctest's output and the test's XML record both keep it.
+void Report(const std::string& what, double seconds) {
+    std::cout << "[ measured ] " << what << " " << seconds << " s" << std::endl;
+    testing::Test::RecordProperty(what, std::to_string(seconds));
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> UnderWine(const std::string& exe, const std::vector<std::string>& args = {}) {
+    std::vector<std::string> argv{WINE, exe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
+}
+
+// Nothing of SDL's configuration from the caller's environment, and Wine quiet but where a test
+// asks for its debug channels.
+std::vector<std::string> Clean(const std::vector<std::string>& entries) {
+    std::vector<std::string> env{"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY",
+                                 "WINEDEBUG=-all"};
+    env.insert(env.end(), entries.begin(), entries.end());
+    return env;
+}
+
+// Wine's session in a prefix (its server, and the desktop process that holds the X connection)
+// stays with the display of the first program started in it. Each test ends the session of the
+// tests' own prefix before and after, so that its programs start on its own X server.
+void EndWineSession(const std::string& prefix) {
+    Process stop({"wineserver", "-k"}, {"WINEPREFIX=" + prefix});
+    stop.WaitExit(kExitTimeout);
+}
+
+const std::vector<std::string> kTestPrefix{"WINEPREFIX=" WINE_PREFIX};
+
+// What windows_probe.exe prints, a line each, or nothing when it did not end in time.
+std::vector<std::string> Probe(const std::string& what, const std::vector<std::string>& env) {
+    std::vector<std::string> all = Clean(kTestPrefix);
+    all.insert(all.end(), env.begin(), env.end());
+    Process probe(UnderWine(WINDOWS_PROBE, {what}), all);
+    if (!probe.WaitExit(kExitTimeout) || probe.status != 0) return {};
+    return Lines(probe.Out());
+}
+
+// The render drivers the Windows SDL lists, each asked for by name, after none named. The list is
+// the probe's, taken when the tests were configured (windows_window_tests.cmake).
+struct Driver {
+    std::string name;
+    std::vector<std::string> env;
+};
+
+void PrintTo(const Driver& driver, std::ostream* out) { *out << driver.name; }
+
+std::vector<Driver> WindowsRenderDrivers() {
+    std::vector<Driver> drivers{{"none_set", {}}};
+    std::istringstream names(WINDOWS_RENDER_DRIVERS);
+    for (std::string name; std::getline(names, name, ',');) {
+        drivers.push_back({name, {"SDL_RENDER_DRIVER=" + name}});
+    }
+    return drivers;
+}
+
+// A Wine prefix of its own, made on first use and removed with its server afterwards.
+class FreshPrefix {
+public:
+    FreshPrefix() {
+        char folder[] = "/tmp/wine-prefix.XXXXXX";
+        if (mkdtemp(folder) == nullptr) std::abort();
+        dir = folder;
+    }
+    ~FreshPrefix() {
+        Process stop({"wineserver", "-k"}, {"WINEPREFIX=" + dir});
+        stop.WaitExit(kExitTimeout);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    FreshPrefix(const FreshPrefix&) = delete;
+    FreshPrefix& operator=(const FreshPrefix&) = delete;
+
+    // Wine's own entries and no path of DLLs besides the program's folder and Windows' own.
+    std::vector<std::string> Env() const { return {"WINEPREFIX=" + dir, "WINEPATH", "WINEDLLPATH"}; }
+
+    std::string dir;
+};
+
+class WineWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(server.x, nullptr) << "Xvfb did not start";
+        EndWineSession(WINE_PREFIX);
+    }
+    void TearDown() override { EndWineSession(WINE_PREFIX); }
+
+    // env after the tests' prefix and this test's display, so that it can change both.
+    std::unique_ptr<Process> Launch(const std::string& exe, const std::vector<std::string>& env,
+                                    const std::vector<std::string>& args = {}) {
+        std::vector<std::string> all = Clean({"DISPLAY=" + server.display});
+        all.insert(all.end(), kTestPrefix.begin(), kTestPrefix.end());
+        all.insert(all.end(), env.begin(), env.end());
+        started = Clock::now();
+        return std::make_unique<Process>(UnderWine(exe, args), all);
+    }
+
+    // Waits until the window shows exactly the demo's frame; fails the test if it never does.
+    Frame WaitForFrame(Process& program) {
+        Frame frame;
+        WaitFor(kStartTimeout, [&] {
+            frame = ReadFrame(server.x);
+            return frame.wrong == 0 || !program.Running();
+        });
+        const std::string err = program.Err();  // its end: Wine's debug channels can say much
+        EXPECT_EQ(frame.wrong, 0) << Describe(frame) << "; output: " << program.Out()
+                                  << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
+        return frame;
+    }
+
+    // Sends the close request and waits for the end; returns the seconds it took, or -1.
+    double Close(Process& program, const Frame& frame) {
+        const auto requested = Clock::now();
+        RequestClose(server.x, frame.window);
+        if (!program.WaitExit(kExitTimeout)) return -1;
+        return SecondsSince(requested);
+    }
+
+    XServer server;
+    Clock::time_point started;
+};
+
+class EveryWindowsRenderDriver : public WineWindow, public testing::WithParamInterface<Driver> {};
+
+TEST_P(EveryWindowsRenderDriver, ShowsTheLinePixelExactAndClosesWithStatusZero) {
+    const auto program = Launch(WINDOWS_PROGRAM, GetParam().env);
+    const Frame frame = WaitForFrame(*program);
+    ASSERT_EQ(frame.wrong, 0);
+    Report(GetParam().name + " launch-to-frame", SecondsSince(started));
+
+    const double seconds = Close(*program, frame);
+    ASSERT_GE(seconds, 0) << "still running " << kExitTimeout << " s after the close request";
+    Report(GetParam().name + " close-to-exit", seconds);
+    EXPECT_EQ(program->status, 0) << program->Err();
+    EXPECT_EQ(program->Out(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, EveryWindowsRenderDriver, testing::ValuesIn(WindowsRenderDrivers()),
+                         [](const testing::TestParamInfo<Driver>& param) { return param.param.name; });
+
+TEST_F(WineWindow, ArgumentsWithNonAsciiCharactersChangeNothing) {
+    const auto program = Launch(WINDOWS_PROGRAM, {},
+                                {"\xC3\xA9t\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "a b", "", "--help"});
+    const Frame frame = WaitForFrame(*program);
+    ASSERT_EQ(frame.wrong, 0);
+    ASSERT_GE(Close(*program, frame), 0);
+    EXPECT_EQ(program->status, 0) << program->Err();
+    EXPECT_EQ(program->Out(), "");
+}
+
+}  // namespace
+
+namespace {
+
+struct WindowsFailure {
+    const char* name;
+    std::vector<std::string> env;  // after the test's display: what makes SDL fail
+    const char* step;              // the program's step that fails, the facade operation named
+};
+
+void PrintTo(const WindowsFailure& c, std::ostream* out) { *out << c.name; }
+
+class RealSdlFailureOnWindows : public WineWindow, public testing::WithParamInterface<WindowsFailure> {};
+
+// The text is what the Windows SDL itself says in the same environment, asked of the probe; the
+// line ends in CR LF, as the C runtime on Windows writes it.
+TEST_P(RealSdlFailureOnWindows, PrintsTheFacadeLineWithSdlsOwnTextAndExitsOne) {
+    const WindowsFailure& c = GetParam();
+    std::vector<std::string> env{"DISPLAY=" + server.display};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    const std::vector<std::string> sdl = Probe("failure", env);
+    ASSERT_EQ(sdl.size(), 2u) << "the probe did not answer";
+    ASSERT_EQ(sdl[0], c.step) << "SDL fails at another step here: " << sdl[1];
+    ASSERT_NE(sdl[1], "");
+
+    const auto program = Launch(WINDOWS_PROGRAM, c.env);
+    ASSERT_TRUE(program->WaitExit(kExitTimeout));
+    EXPECT_EQ(program->status, 1);
+    EXPECT_EQ(program->Out(), std::string("Error in CSDL::") + c.step + " : " + sdl[1] + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealSdlFailureOnWindows,
+    testing::Values(WindowsFailure{"UnknownVideoDriver", {"SDL_VIDEODRIVER=nonexistent"}, "Init"},
+                    WindowsFailure{"LinuxVideoDriver", {"SDL_VIDEODRIVER=x11"}, "Init"}),
+    [](const testing::TestParamInfo<WindowsFailure>& param) { return std::string(param.param.name); });
+
+// On Linux SDL's dummy video driver has no accelerated renderer, and the program ends with
+// "Error in CSDL::CreateRenderer". The Windows SDL makes one there, so the program shows its frame
+// to no one and polls on: that is what is checked here.
+TEST_F(WineWindow, DummyVideoDriverRunsOnWithNoWindowUnlikeOnLinux) {
+    const std::vector<std::string> sdl =
+        Probe("failure", {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=dummy"});
+    ASSERT_EQ(sdl.size(), 2u) << "the probe did not answer";
+    ASSERT_EQ(sdl[0], "none") << "the Windows SDL fails here too, at " << sdl[0] << ": " << sdl[1];
+    std::cout << "[ windows ] under the dummy video driver the Windows SDL makes an accelerated "
+              << sdl[1] << " renderer, where on Linux it has none: the program runs on" << std::endl;
+
+    const auto program = Launch(WINDOWS_PROGRAM, {"SDL_VIDEODRIVER=dummy"});
+    // Wine's start takes a fraction of this; the rest is the event loop, which polls without pause.
+    ASSERT_TRUE(WaitFor(kStartTimeout, [&] { return !program->Running() || CpuSeconds(program->pid) > 3; }));
+    ASSERT_TRUE(program->Running()) << "ended with " << program->status << ": " << program->Out();
+    EXPECT_EQ(ReadFrame(server.x).window, 0u) << "a window showed under the dummy driver";
+    EXPECT_EQ(program->Out(), "");
+}
+
+// Reads the size of the image of a Windows executable from its PE header.
+std::uint64_t ImageSize(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::uint32_t header = 0;
+    std::uint32_t size = 0;
+    in.seekg(0x3C);
+    in.read(reinterpret_cast<char*>(&header), sizeof header);
+    in.seekg(header + 24 + 56);  // past the signature and file header, SizeOfImage
+    in.read(reinterpret_cast<char*>(&size), sizeof size);
+    return in ? size : 0;
+}
+
+// The hex number that follows key in text after position from, or 0.
+std::uint64_t HexAfter(const std::string& text, const std::string& key, std::size_t from = 0) {
+    const auto at = text.find(key, from);
+    return at == std::string::npos ? 0 : std::strtoull(text.c_str() + at + key.size(), nullptr, 16);
+}
+
+// SDL2main is the process entry on Windows: it takes the command line as UTF-16, splits it with
+// CommandLineToArgvW, turns the arguments into UTF-8 and calls the program's main. The C runtime's
+// own entry splits it with no such call. Wine's relay channel shows the call and where it came from:
+// from the program's own image, with the non-ASCII argument intact.
+TEST_F(WineWindow, MainIsEnteredThroughSdl2mainWhichSplitsTheWideCommandLine) {
+    FreshPrefix prefix;
+    std::vector<std::string> env = prefix.Env();
+    Process reg(UnderWine("reg", {"add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude", "/t",
+                                  "REG_SZ", "/d", "CommandLineToArgvW", "/f"}),
+                Clean(env));
+    ASSERT_TRUE(reg.WaitExit(kStartTimeout) && reg.status == 0) << reg.Out() << reg.Err();
+    EndWineSession(prefix.dir);  // made without this test's display
+
+    env.push_back("WINEDEBUG=+relay,+loaddll");
+    const auto program = Launch(WINDOWS_PROGRAM, env, {"\xC3\xA9"});
+    const Frame frame = WaitForFrame(*program);
+    ASSERT_EQ(frame.wrong, 0);
+    ASSERT_GE(Close(*program, frame), 0);
+    EXPECT_EQ(program->status, 0);
+    EndWineSession(prefix.dir);
+
+    const std::string log = program->Err();
+    const std::uint64_t base = HexAfter(log, "bresenham-line.exe\" at ");
+    ASSERT_NE(base, 0u) << "Wine did not say where it loaded the program";
+    const auto call = log.find("Call shcore.CommandLineToArgvW(");
+    ASSERT_NE(call, std::string::npos) << "nothing split the wide command line";
+    const std::string line = log.substr(call, log.find('\n', call) - call);
+    EXPECT_NE(line.find("\\00e9"), std::string::npos) << line;  // U+00E9, é
+    const std::uint64_t caller = HexAfter(log, " ret=", call);
+    EXPECT_GE(caller, base) << line;
+    EXPECT_LT(caller, base + ImageSize(WINDOWS_PROGRAM)) << "called from outside the program: " << line;
+}
+
+// The folder a Windows user gets: the program finds all it loads beside itself or in Windows.
+TEST_F(WineWindow, InstalledFolderRunsInABrandNewPrefixWithNoOtherDllPath) {
+    FreshPrefix prefix;
+    std::vector<std::string> env = prefix.Env();
+    env.push_back("WINEDEBUG=-all,err+module");  // names a DLL that is not found
+    const auto program = Launch(WINDOWS_PROGRAM, env);
+    const Frame frame = WaitForFrame(*program);
+    ASSERT_EQ(frame.wrong, 0) << program->Err();
+    ASSERT_GE(Close(*program, frame), 0);
+    EXPECT_EQ(program->status, 0);
+    EndWineSession(prefix.dir);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Under Wine about two seconds pass between the close request and the end of the process; the
+// bare-SDL program, making the same SDL calls with nothing of the program's own, takes as long.
+// So the program's close time is bounded by that program's, run the same way, paired runs.
+TEST_F(WineWindow, CloseTakesNoLongerThanTheBareSdlProgram) {
+    constexpr int kRounds = 3;
+    std::vector<double> program;
+    std::vector<double> bare;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const char* exe : {WINDOWS_PROGRAM, WINDOWS_BASELINE}) {
+            const auto run = Launch(exe, {});
+            const Frame frame = WaitForFrame(*run);
+            ASSERT_EQ(frame.wrong, 0) << exe;
+            const double seconds = Close(*run, frame);
+            ASSERT_GE(seconds, 0) << exe << " still running after the close request";
+            EXPECT_EQ(run->status, 0) << exe;
+            (exe == std::string(WINDOWS_PROGRAM) ? program : bare).push_back(seconds);
+        }
+    }
+    Report("program close-to-exit, median", Median(program));
+    Report("bare-SDL close-to-exit, median", Median(bare));
+    // A tenth more, and 0.1 s, for the noise of a busy machine.
+    EXPECT_LE(Median(program), 1.1 * Median(bare) + 0.1);
+}
+
+}  // namespace
