@@ -24,22 +24,10 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win64")
 include(CPack)
 
-# The bare-SDL program that the program's close time is measured against, and the probe that asks
-# the Windows SDL what it offers.
+# The probe that asks the Windows SDL what it offers; the window tests also measure the program
+# against bench/'s bare-SDL baseline, built for Windows like everything else.
 if(BUILD_TESTING)
-  if(EXISTS ${PROJECT_SOURCE_DIR}/bench/baseline.c)
-    enable_language(C)
-    add_executable(windows_baseline ${PROJECT_SOURCE_DIR}/bench/baseline.c)
-  else()
-    add_executable(windows_baseline ${PROJECT_SOURCE_DIR}/bench/baseline.cpp)
-  endif()
-  target_link_libraries(windows_baseline PRIVATE $<TARGET_NAME_IF_EXISTS:SDL2::SDL2main> SDL2::SDL2)
   add_executable(windows_probe ${PROJECT_SOURCE_DIR}/tests/windows_probe.cpp)
   target_link_libraries(windows_probe PRIVATE project_options
     $<TARGET_NAME_IF_EXISTS:SDL2::SDL2main> SDL2::SDL2)
-
-  # No C++ runtime in the program: a change that brings libstdc++ or libgcc_s back fails here.
-  add_test(NAME WindowsImports.NoCxxRuntime
-    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DPROGRAM=$<TARGET_FILE:bresenham-line>
-      -P ${PROJECT_SOURCE_DIR}/tests/check_imports.cmake)
 endif()

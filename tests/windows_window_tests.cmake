@@ -30,7 +30,7 @@ target_compile_definitions(windows_window_tests PRIVATE
   WINDOWS_RENDER_DRIVERS="${windows_render_drivers}"
   WINDOWS_PROGRAM="${BRESENHAM_WINDOWS_INSTALL}/${CMAKE_INSTALL_BINDIR}/bresenham-line.exe"
   WINDOWS_PROBE="${BRESENHAM_WINDOWS_BUILD}/windows_probe.exe"
-  WINDOWS_BASELINE="${BRESENHAM_WINDOWS_BUILD}/windows_baseline.exe")
+  WINDOWS_BASELINE="${BRESENHAM_WINDOWS_BUILD}/bench/baseline.exe")
 # One at a time: they share the prefix, whose session each ends.
 gtest_discover_tests(windows_window_tests
   PROPERTIES PROCESSORS 2 LABELS windows RESOURCE_LOCK wine_prefix)

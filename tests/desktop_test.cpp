@@ -1,0 +1,229 @@
+// What a user notices of the real program over time, on an X server of the test's own: how fast
+// its frame comes and its close goes, and its size while it waits, against the bare-SDL baseline;
+// and what a desktop's window manager does to its window. Plain build only: sanitized times and
+// sizes are not what users see, and AddressSanitizer's runtime must come before any preload.
+
+#include "tests/real_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "tests/child.h"
+
+#ifndef BRESENHAM_SANITIZED
+namespace {
+
+// The program against the bare-SDL baseline, which makes the same SDL calls, started the same way
+// on the same X server: what the program costs beyond SDL's own work must stay far below what a
+// user notices. Runs alternate, and each side's best run counts, so that a busy machine slows
+// both rather than one.
+constexpr int kPairs = 3;
+constexpr double kSlack = 0.3;  // seconds beyond the baseline; a pause of half a second fails
+constexpr double kGrowthSlackKiB = 256;
+
+struct Timing {
+    double start = 0;  // launch to the first correct frame
+    double close = 0;  // close request to the process's end
+};
+
+class AgainstTheBaseline : public RealWindow {
+protected:
+    Timing Time(const char* executable) {
+        Timing timing;
+        const auto program = Start({executable}, {});
+        const Frame frame = WaitForFrame(*program);
+        timing.start = SecondsSince(started);
+        const auto requested = Clock::now();
+        RequestClose(server.x, frame.window);
+        EXPECT_TRUE(program->WaitExit(10)) << executable << " still running after the close request";
+        timing.close = SecondsSince(requested);
+        EXPECT_EQ(program->status, 0) << executable;
+        return timing;
+    }
+
+    // How much the resident size grows while the program waits in its loop under a stream of
+    // pointer motion over the window and key presses, from right after the first frame.
+    double GrowthKiB(const char* executable) {
+        const auto program = Start({executable}, {});
+        const Frame frame = WaitForFrame(*program);
+        if (frame.wrong != 0) return -1;
+        const double before = StatusKiB(program->pid, "VmRSS");
+        int rootX = 0;
+        int rootY = 0;
+        RootPosition(server.x, frame.window, rootX, rootY);
+        const KeyCode key = XKeysymToKeycode(server.x, XK_a);
+        // A steady stream, as a busy hand makes: a motion and a key every millisecond or so. Far
+        // faster, and a slowed machine's SDL queues what it cannot take yet, which is not the
+        // program keeping anything.
+        const auto streaming = Clock::now();
+        for (int i = 0; SecondsSince(streaming) < 4; ++i) {
+            XTestFakeMotionEvent(server.x, -1, rootX + i % 640, rootY + (i * 7) % 480, CurrentTime);
+            XTestFakeKeyEvent(server.x, key, i % 2 == 0, CurrentTime);
+            XSync(server.x, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const double after = StatusKiB(program->pid, "VmRSS");
+        RequestClose(server.x, frame.window);
+        EXPECT_TRUE(program->WaitExit(10));
+        std::cout << "[ measured ] " << executable << ": " << before << " KiB after the frame, "
+                  << after << " KiB after 4 s of input" << std::endl;
+        return after - before;
+    }
+};
+
+TEST_F(AgainstTheBaseline, StartsAndClosesWithinAFractionOfASecondOfBareSdl) {
+    Timing demo{1e9, 1e9};
+    Timing baseline{1e9, 1e9};
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const Timing a = Time(BRESENHAM_LINE);
+        const Timing b = Time(BASELINE);
+        demo = {std::min(demo.start, a.start), std::min(demo.close, a.close)};
+        baseline = {std::min(baseline.start, b.start), std::min(baseline.close, b.close)};
+    }
+    Report("program launch-to-frame", demo.start);
+    Report("baseline launch-to-frame", baseline.start);
+    Report("program close-to-exit", demo.close);
+    Report("baseline close-to-exit", baseline.close);
+    EXPECT_LE(demo.start, baseline.start + kSlack);
+    EXPECT_LE(demo.close, baseline.close + kSlack);
+}
+
+TEST_F(AgainstTheBaseline, KeepsNothingWhileItWaitsUnderInput) {
+    const double demo = GrowthKiB(BRESENHAM_LINE);
+    const double baseline = GrowthKiB(BASELINE);
+    ASSERT_GE(demo, 0);
+    ASSERT_GE(baseline, 0);
+    // Allocators and X buffers settle by a page or a few; a program keeping anything per poll
+    // grows by megabytes a second.
+    EXPECT_LE(demo, std::max(baseline, 0.0) + kGrowthSlackKiB);
+}
+
+// What a desktop does to a window, each done the way a window manager does it (openbox): after it
+// the program still runs and has drawn nothing again, and where a compositor keeps the picture it
+// is unchanged; then the window manager's own close ends the program cleanly.
+struct DesktopAction {
+    const char* name;
+    bool compositor;  // the picture is kept, and checked, by a compositor
+    bool (*act)(Display* x, Window program);  // tells whether the window manager did it
+};
+
+void PrintTo(const DesktopAction& action, std::ostream* out) { *out << action.name; }
+
+// A plain window of the test's own, managed like any other, or covering the given area as a
+// menu or tooltip does when overRedirect.
+Window OtherWindow(Display* x, int rootX, int rootY, bool overRedirect) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = overRedirect ? True : False;
+    attributes.background_pixel = 0x3366CC;
+    const Window other = XCreateWindow(x, DefaultRootWindow(x), rootX, rootY, 640, 480, 0,
+                                       CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel, &attributes);
+    XStoreName(x, other, "another window");
+    XMapRaised(x, other);
+    XSync(x, False);
+    return other;
+}
+
+bool Viewable(Display* x, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+bool HasFocus(Display* x, Window window) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    return focus == window;
+}
+
+bool FocusAwayAndBack(Display* x, Window program) {
+    const Window other = OtherWindow(x, 0, 0, false);
+    AskToActivate(x, other);
+    const bool away = WaitFor(5, [&] { return HasFocus(x, other); });
+    AskToActivate(x, program);
+    const bool back = WaitFor(5, [&] { return HasFocus(x, program); });
+    XDestroyWindow(x, other);
+    XSync(x, False);
+    return away && back;
+}
+
+bool MinimiseAndRestore(Display* x, Window program) {
+    XIconifyWindow(x, program, DefaultScreen(x));
+    XFlush(x);
+    const bool minimised = WaitFor(5, [&] { return !Viewable(x, program); });
+    AskToActivate(x, program);
+    return minimised && WaitFor(5, [&] { return Viewable(x, program); });
+}
+
+bool CoverAndUncover(Display* x, Window program) {
+    int rootX = 0;
+    int rootY = 0;
+    RootPosition(x, program, rootX, rootY);
+    const Window other = OtherWindow(x, rootX, rootY, true);
+    const bool covered = WaitFor(5, [&] { return Viewable(x, other); });
+    XDestroyWindow(x, other);
+    XSync(x, False);
+    return covered;
+}
+
+bool Move(Display* x, Window program) {
+    int fromX = 0;
+    int fromY = 0;
+    RootPosition(x, program, fromX, fromY);
+    AskToMove(x, program, fromX + 120, fromY + 40);
+    return WaitFor(5, [&] {
+        int nowX = 0;
+        int nowY = 0;
+        RootPosition(x, program, nowX, nowY);
+        return nowX != fromX || nowY != fromY;
+    });
+}
+
+class UnderAWindowManager : public RealWindow, public testing::WithParamInterface<DesktopAction> {};
+
+TEST_P(UnderAWindowManager, OnlyTheWindowManagersCloseEndsTheProgramAndNothingIsDrawnAgain) {
+    const DesktopAction& action = GetParam();
+    Desktop desktop(server, action.compositor);
+    ASSERT_TRUE(desktop.ready) << "openbox" << (action.compositor ? " or xcompmgr" : "") << " did not start";
+    const std::string drawLog = "/tmp/draw." + std::to_string(getpid());
+    unlink(drawLog.c_str());
+    const auto program = Launch({"LD_PRELOAD=" DRAW_LOG_LIBRARY, "DRAW_LOG=" + drawLog});
+    const Frame frame = WaitForFrame(*program);
+    ASSERT_EQ(frame.wrong, 0) << desktop.State();
+
+    ASSERT_TRUE(action.act(server.x, frame.window)) << "the window manager did not do it";
+
+    EXPECT_FALSE(program->WaitExit(0.5)) << "ended with status " << program->status;
+    const std::string drawn = ReadFile(drawLog);
+    unlink(drawLog.c_str());
+    EXPECT_EQ(drawn, "SDL_UpdateTexture\nSDL_RenderCopy\nSDL_RenderPresent\n");
+    if (action.compositor) {
+        const Frame after = ReadFrame(server.x);
+        EXPECT_EQ(after.wrong, 0) << Describe(after);
+    }
+    AskToClose(server.x, frame.window);
+    ASSERT_TRUE(program->WaitExit(kCloseTimeout)) << "still running after the window manager's close";
+    EXPECT_EQ(program->status, 0);
+    EXPECT_EQ(program->Out(), "");
+}
+
+// Minimising drops the window's picture even under a compositor, and the program never draws it
+// again, so only the drawing calls tell there.
+INSTANTIATE_TEST_SUITE_P(Actions, UnderAWindowManager,
+                         testing::Values(DesktopAction{"FocusAwayAndBack", true, FocusAwayAndBack},
+                                         DesktopAction{"MinimiseAndRestore", false, MinimiseAndRestore},
+                                         DesktopAction{"CoverAndUncover", true, CoverAndUncover},
+                                         DesktopAction{"Move", true, Move}),
+                         [](const testing::TestParamInfo<DesktopAction>& param) {
+                             return std::string(param.param.name);
+                         });
+
+}  // namespace
+#endif

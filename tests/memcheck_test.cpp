@@ -1,0 +1,92 @@
+// The whole life of the real program under valgrind's memcheck, on an X server of the test's own,
+// under every render driver. Plain build only: valgrind cannot run a program built with
+// AddressSanitizer.
+
+#include "tests/real_window.h"
+
+#include <unistd.h>
+
+#include <sstream>
+
+#include "tests/child.h"
+
+#ifndef BRESENHAM_SANITIZED
+namespace {
+
+// The loss records of a memcheck log whose block the program allocated itself: the allocator's
+// caller is a frame of the program. Reachable ones count too: the program's globals still point at
+// what it forgot to release.
+std::vector<std::string> ProgramsOwnBlocks(const std::string& log) {
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    std::string record;
+    bool callerNext = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" in loss record ") != std::string::npos) {
+            record = line.substr(line.find(' ') + 1);
+            callerNext = false;
+        } else if (!record.empty() && line.find(" at 0x") != std::string::npos) {
+            callerNext = true;
+        } else if (callerNext) {
+            if (line.find("(in " BRESENHAM_LINE ")") != std::string::npos ||
+                line.find("(" SOURCE_DIR "/") != std::string::npos) {
+                found.push_back(record + " <-" + line.substr(line.find(':', line.find("by 0x")) + 1));
+            }
+            record.clear();
+            callerNext = false;
+        }
+    }
+    return found;
+}
+
+// What a failure message needs of a memcheck log: its errors, its definite and indirect losses and
+// its summaries, without the thousands of blocks still reachable in the libraries below.
+std::string Problems(const std::string& log) {
+    std::string kept;
+    std::string block;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" Warning: ") != std::string::npos) continue;
+        block += line + "\n";
+        if (line.find_first_not_of("=0123456789 ") != std::string::npos) continue;
+        const bool quiet = block.find("still reachable in loss record") != std::string::npos ||
+                           block.find("possibly lost in loss record") != std::string::npos;
+        if (!quiet) kept += block;
+        block.clear();
+    }
+    return kept + block;
+}
+
+class UnderValgrind : public RealWindow, public testing::WithParamInterface<Driver> {};
+
+// The whole life of the program, open, show and close, under memcheck: no error, no byte definitely
+// or indirectly lost but what the suppressions name as the libraries' own, and nothing that the
+// program allocated itself left at the end, reachable or not.
+TEST_P(UnderValgrind, LeaksNothingAndMakesNoMemoryError) {
+    const Driver& driver = GetParam();
+    const std::string log = "/tmp/memcheck." + std::to_string(getpid()) + "." + driver.name;
+    std::vector<std::string> valgrind{"valgrind", "--error-exitcode=99", "--leak-check=full",
+                                      "--show-leak-kinds=all", "--errors-for-leak-kinds=definite,indirect",
+                                      "--keep-debuginfo=yes", "--fullpath-after=", "--log-file=" + log,
+                                      "--suppressions=" SOURCE_DIR "/tests/valgrind.supp"};
+#ifdef VALGRIND_REPORTS_REALLOC_ZERO
+    valgrind.push_back("--suppressions=" SOURCE_DIR "/tests/valgrind-realloc-zero.supp");
+#endif
+    const auto program = Launch(driver.env, {}, valgrind);
+
+    const Frame frame = WaitForFrame(*program, 120);
+    ASSERT_EQ(frame.wrong, 0);
+    RequestClose(server.x, frame.window);
+    ASSERT_TRUE(program->WaitExit(60)) << "still running a minute after the close request";
+    const std::string report = ReadFile(log);
+    unlink(log.c_str());
+    ASSERT_NE(report.find("HEAP SUMMARY"), std::string::npos) << "no heap summary in:\n" << report;
+    EXPECT_EQ(program->status, 0) << Problems(report);
+    EXPECT_EQ(program->Out(), "");
+    EXPECT_EQ(ProgramsOwnBlocks(report), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, UnderValgrind, testing::ValuesIn(RenderDrivers()), DriverName);
+
+}  // namespace
+#endif
