@@ -20,18 +20,13 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/real_program.h"
 #include "tests/xsession.h"
 
 namespace {
 
 constexpr double kStartTimeout = 60;  // seconds until the window shows the frame under Wine
 constexpr double kExitTimeout = 20;   // seconds for a program under Wine to end on its own
-
-// Prints a measured time where ctest's output and the test's XML record both keep it.
-void Report(const std::string& what, double seconds) {
-    std::cout << "[ measured ] " << what << " " << seconds << " s" << std::endl;
-    testing::Test::RecordProperty(what, std::to_string(seconds));
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -188,10 +183,6 @@ TEST_F(WineWindow, ArgumentsWithNonAsciiCharactersChangeNothing) {
     EXPECT_EQ(program->status, 0) << program->Err();
     EXPECT_EQ(program->Out(), "");
 }
-
-}  // namespace
-
-namespace {
 
 struct WindowsFailure {
     const char* name;
