@@ -23,6 +23,9 @@ constexpr const char* kLineEnd = "\n";
 
 std::string ReadFile(const std::string& path);
 
+// The lines of a text, without their line ends (LF, or CR LF as Windows writes them).
+std::vector<std::string> Lines(const std::string& text);
+
 // body runs in a forked child and is handed the path of a file whose lines become calls (the
 // stand-in writes there after fake::TraceTo). If body returns, the child exits with status 0. A
 // child still running after 20 seconds is killed.

@@ -16,32 +16,12 @@
 
 #include "tests/child.h"
 
-std::string ReadFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return "";
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-    std::fclose(file);
-    return text;
-}
-
 namespace {
 
 constexpr DWORD kTimeoutMs = 20000;
 // What the POSIX build reports for a child ended by its alarm: 128 + SIGALRM.
 constexpr DWORD kTimedOut = 128 + 14;
 constexpr const char* kMarker = "BRESENHAM_TEST_CHILD";  // "<ordinal> <folder>"
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 std::wstring Wide(const std::string& utf8) {
     if (utf8.empty()) return L"";

@@ -28,16 +28,6 @@ namespace {
 constexpr double kStartTimeout = 60;  // seconds until the window shows the frame under Wine
 constexpr double kExitTimeout = 20;   // seconds for a program under Wine to end on its own
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::vector<std::string> UnderWine(const std::string& exe, const std::vector<std::string>& args = {}) {
     std::vector<std::string> argv{WINE, exe};
     argv.insert(argv.end(), args.begin(), args.end());
