@@ -20,6 +20,7 @@
 #include <memory>
 #include <sstream>
 
+#include "tests/child.h"
 #include "tests/real_program.h"
 #include "tests/xsession.h"
 
