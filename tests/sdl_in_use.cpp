@@ -3,6 +3,11 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <cstdio>
+
+#include "tests/child.h"
+#include "tests/process.h"
+
 const SdlInUse& TheSdl() {
     static const SdlInUse sdl = [] {
         SdlInUse in;
@@ -31,4 +36,29 @@ const std::vector<Driver>& RenderDrivers() {
         return list;
     }();
     return drivers;
+}
+
+// The child prints the driver, the step and SDL's text, a line each, and releases what it made.
+SdlProbe ProbeSdl(const std::vector<std::string>& env) {
+    const ChildResult child = RunChild([&](const std::string&) {
+        ApplyEnvironment(env);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            std::printf("\nCSDL::Init\n%s", SDL_GetError());
+            return;
+        }
+        SDL_Window* window = SDL_CreateWindow("probe", SDL_WINDOWPOS_UNDEFINED,
+                                              SDL_WINDOWPOS_UNDEFINED, 640, 480, SDL_WINDOW_SHOWN);
+        SDL_Renderer* renderer =
+            window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+        const char* step = window == nullptr ? "CSDL::CreateWindow"
+                           : renderer == nullptr ? "CSDL::CreateRenderer"
+                                                 : "";
+        std::printf("%s\n%s\n%s", SDL_GetCurrentVideoDriver(), step, *step != '\0' ? SDL_GetError() : "");
+        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        SDL_Quit();
+    });
+    const std::vector<std::string> lines = Lines(child.out);
+    if (lines.size() < 2) return {"", "probe", "the probe ended with " + std::to_string(child.status)};
+    return {lines[0], lines[1], lines.size() > 2 ? lines[2] : ""};
 }

@@ -26,3 +26,15 @@ inline void PrintTo(const Driver& driver, std::ostream* out) { *out << driver.na
 // No driver named, then each render driver that this SDL lists in its own order, then the software
 // one with SDL's window framebuffer kept off GL.
 const std::vector<Driver>& RenderDrivers();
+
+// What SDL itself does with the program's first steps in an environment ("NAME=value" entries, or
+// "NAME" to remove one), tried in a child process: the video driver that SDL_Init started, and
+// the facade operation of the step that failed with SDL's text for it, or an empty step when video
+// starts and a shown window gets an accelerated renderer.
+struct SdlProbe {
+    std::string videoDriver;  // empty when SDL_Init failed
+    std::string step;         // "CSDL::Init", "CSDL::CreateWindow", "CSDL::CreateRenderer" or ""
+    std::string text;         // SDL's error for the failed step
+};
+
+SdlProbe ProbeSdl(const std::vector<std::string>& env);

@@ -132,34 +132,6 @@ std::vector<std::string> InputActions() {
     return actions;
 }
 
-// What SDL itself does in an environment, in a child process, as the program would do it.
-struct SdlProbe {
-    std::string videoDriver;  // the one SDL_Init started
-    std::string error;        // SDL's error where it makes no window or no accelerated renderer
-};
-
-SdlProbe ProbeSdl(const std::vector<std::string>& env) {
-    const ChildResult child = RunChild([&](const std::string&) {
-        ApplyEnvironment(env);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            std::printf("\n%s", SDL_GetError());
-            return;
-        }
-        std::printf("%s\n", SDL_GetCurrentVideoDriver());
-        SDL_Window* window = SDL_CreateWindow("probe", SDL_WINDOWPOS_UNDEFINED,
-                                              SDL_WINDOWPOS_UNDEFINED, 640, 480, 0);
-        SDL_Renderer* renderer =
-            window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-        if (renderer == nullptr) std::printf("%s", SDL_GetError());
-        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-        if (window != nullptr) SDL_DestroyWindow(window);
-        SDL_Quit();
-    });
-    const auto newline = child.out.find('\n');
-    if (newline == std::string::npos) return {"", "the probe ended with " + std::to_string(child.status)};
-    return {child.out.substr(0, newline), child.out.substr(newline + 1)};
-}
-
 class NativeWayland : public OnSway,
                       public testing::WithParamInterface<std::tuple<Driver, Ending>> {};
 
@@ -177,19 +149,20 @@ TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
     std::vector<std::string> env{"SDL_VIDEODRIVER=wayland"};
     env.insert(env.end(), driver.env.begin(), driver.env.end());
     const SdlProbe probe = ProbeSdl(ClientEnv(env));
-    ASSERT_EQ(probe.videoDriver, "wayland") << probe.error;
-    if (!probe.error.empty()) {
+    ASSERT_EQ(probe.videoDriver, "wayland") << probe.text;
+    if (!probe.step.empty()) {
+        ASSERT_EQ(probe.step, "CSDL::CreateRenderer") << probe.text;
         // This SDL cannot make that renderer here (SDL 3 makes no software renderer on Wayland
         // with the window framebuffer kept off GL, nor a Vulkan one without a Vulkan driver): then
         // the row checks that the program reports SDL's failure as it should.
         std::cout << "[ note ] " << TheSdl().description << " makes no " << driver.name
-                  << " renderer on Wayland here (" << probe.error
+                  << " renderer on Wayland here (" << probe.text
                   << "); checking the program's error line instead" << std::endl;
-        RecordProperty("renderer not made here", probe.error);
+        RecordProperty("renderer not made here", probe.text);
         const auto program = Launch(env);
         ASSERT_TRUE(program->WaitExit(10)) << "still running without a renderer";
         EXPECT_EQ(program->status, 1);
-        EXPECT_EQ(program->Out(), "Error in CSDL::CreateRenderer : " + probe.error + "\n");
+        EXPECT_EQ(program->Out(), "Error in CSDL::CreateRenderer : " + probe.text + "\n");
         return;
     }
     const auto program = Launch(env);

@@ -107,34 +107,6 @@ std::vector<std::string> HeadlessEnv(const std::vector<std::string>& entries) {
     return env;
 }
 
-// What SDL itself does with the program's first steps in this environment, in a child process:
-// the facade operation of the step that fails and SDL's text for it, or an empty step when video
-// starts and the window gets an accelerated renderer.
-struct Probe {
-    std::string step;
-    std::string text;
-};
-
-Probe ProbeSdl(const std::vector<std::string>& env) {
-    const ChildResult child = RunChild([&](const std::string&) {
-        ApplyEnvironment(env);
-        const char* step = "";
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            step = "CSDL::Init";
-        } else if (SDL_Window* window = SDL_CreateWindow("probe", SDL_WINDOWPOS_UNDEFINED,
-                                                         SDL_WINDOWPOS_UNDEFINED, 640, 480,
-                                                         SDL_WINDOW_SHOWN);
-                   window == nullptr) {
-            step = "CSDL::CreateWindow";
-        } else if (SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) == nullptr) {
-            step = "CSDL::CreateRenderer";
-        }
-        std::printf("%s\n%s", step, *step != '\0' ? SDL_GetError() : "");
-    });
-    const auto newline = child.out.find('\n');
-    return {child.out.substr(0, newline), child.out.substr(newline + 1)};
-}
-
 // A machine without a display. Where SDL 2 and SDL 3 part ways, each column says what that SDL
 // does: the facade operation that fails there, or null where the program runs headless.
 struct HeadlessCase {
@@ -160,7 +132,7 @@ TEST_P(Headless, FailsWithTheFacadeLineOrRunsUntilSigtermAsThisSdlDoes) {
     std::cout << "[ follows  ] " << TheSdl().description << ": "
               << (expected.empty() ? "runs headless" : "fails in " + expected) << " (" << c.why
               << ")" << std::endl;
-    const Probe sdl = ProbeSdl(env);
+    const SdlProbe sdl = ProbeSdl(env);
     ASSERT_EQ(sdl.step, expected) << "this SDL does otherwise here; its text: " << sdl.text;
 
     auto programEnv = env;
