@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/child.h"
-#include "tests/xsession.h"
+#include "tests/support/child.h"
+#include "tests/support/xsession.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // window manager), looked at and driven through Xlib and XTest as a user's desktop would; and what
 // it does with no display at all.
 
-#include "tests/real_window.h"
+#include "tests/x11/real_window.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -14,7 +14,7 @@
 #include <iostream>
 #include <memory>
 
-#include "tests/child.h"
+#include "tests/support/child.h"
 
 namespace {
 

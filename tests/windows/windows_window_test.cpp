@@ -20,9 +20,9 @@
 #include <memory>
 #include <sstream>
 
-#include "tests/child.h"
-#include "tests/real_program.h"
-#include "tests/xsession.h"
+#include "tests/support/child.h"
+#include "tests/support/real_program.h"
+#include "tests/support/xsession.h"
 
 namespace {
 

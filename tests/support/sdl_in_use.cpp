@@ -1,12 +1,15 @@
-#include "tests/sdl_in_use.h"
+// Asks the SDL under the tests which one it is and which render drivers it lists, and, in a child
+// process, what it does with the program's first steps.
+
+#include "tests/support/sdl_in_use.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
 
 #include <cstdio>
 
-#include "tests/child.h"
-#include "tests/process.h"
+#include "tests/support/child.h"
+#include "tests/support/process.h"
 
 const SdlInUse& TheSdl() {
     static const SdlInUse sdl = [] {

@@ -22,10 +22,10 @@ TEST(WaylandWindow, NotRunWithoutSway) {
 #include <memory>
 #include <tuple>
 
-#include "tests/child.h"
-#include "tests/real_program.h"
-#include "tests/sdl_in_use.h"
-#include "tests/waysession.h"
+#include "tests/support/child.h"
+#include "tests/support/real_program.h"
+#include "tests/support/sdl_in_use.h"
+#include "tests/wayland/waysession.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-#include "tests/process.h"
+// Starting programs with their output in files, waiting for them with timeouts, and stopping them.
+
+#include "tests/support/process.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -11,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/child.h"
+#include "tests/support/child.h"
 
 double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();

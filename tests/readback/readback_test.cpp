@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framebuffer/screen.h"
-#include "tests/child.h"
+#include "tests/support/child.h"
 
 namespace {
 

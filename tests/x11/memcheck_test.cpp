@@ -2,13 +2,13 @@
 // under every render driver. Plain build only: valgrind cannot run a program built with
 // AddressSanitizer.
 
-#include "tests/real_window.h"
+#include "tests/x11/real_window.h"
 
 #include <unistd.h>
 
 #include <sstream>
 
-#include "tests/child.h"
+#include "tests/support/child.h"
 
 #ifndef BRESENHAM_SANITIZED
 namespace {
@@ -68,9 +68,9 @@ TEST_P(UnderValgrind, LeaksNothingAndMakesNoMemoryError) {
     std::vector<std::string> valgrind{"valgrind", "--error-exitcode=99", "--leak-check=full",
                                       "--show-leak-kinds=all", "--errors-for-leak-kinds=definite,indirect",
                                       "--keep-debuginfo=yes", "--fullpath-after=", "--log-file=" + log,
-                                      "--suppressions=" SOURCE_DIR "/tests/valgrind.supp"};
+                                      "--suppressions=" SOURCE_DIR "/tests/x11/valgrind.supp"};
 #ifdef VALGRIND_REPORTS_REALLOC_ZERO
-    valgrind.push_back("--suppressions=" SOURCE_DIR "/tests/valgrind-realloc-zero.supp");
+    valgrind.push_back("--suppressions=" SOURCE_DIR "/tests/x11/valgrind-realloc-zero.supp");
 #endif
     const auto program = Launch(driver.env, {}, valgrind);
 

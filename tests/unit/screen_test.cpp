@@ -1,3 +1,6 @@
+// CColor's byte order, and CScreen on the SDL stand-in: the SDL calls of each operation in each
+// state, the row-major array, and a failed allocation of it.
+
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -11,11 +14,11 @@
 #include <string>
 
 #include "framebuffer/screen.h"
-#include "tests/child.h"
-#include "tests/fake_sdl.h"
+#include "tests/support/child.h"
+#include "tests/unit/fake_sdl.h"
 
 #ifdef _WIN32
-// A job object's limit on this process's committed memory (tests/memory_limit_windows.cpp).
+// A job object's limit on this process's committed memory (tests/unit/memory_limit_windows.cpp).
 bool LimitCommittedMemory(std::size_t bytes);
 #endif
 

@@ -21,7 +21,8 @@ inline void Report(const std::string& what, double seconds) {
 // suppression can name: leaks are checked where GL stays out, and by valgrind in the plain build.
 inline std::vector<std::string> SanitizerEnv(bool glFree) {
 #ifdef BRESENHAM_SANITIZED
-    std::vector<std::string> env{"LSAN_OPTIONS=suppressions=" SOURCE_DIR "/tests/lsan.supp:print_suppressions=0"};
+    std::vector<std::string> env{
+        "LSAN_OPTIONS=suppressions=" SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0"};
     if (!glFree) env.push_back("ASAN_OPTIONS=detect_leaks=0");
     return env;
 #else

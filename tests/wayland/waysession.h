@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/process.h"
+#include "tests/support/process.h"
 
 // sway on its headless backend with the pixman renderer and no input devices, in a runtime folder
 // of its own (a fresh temporary one, mode 0700), with one 1024 x 768 output on a magenta

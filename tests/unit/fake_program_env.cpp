@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/fake_sdl.h"
+#include "tests/unit/fake_sdl.h"
 
 namespace {
 

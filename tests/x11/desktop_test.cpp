@@ -3,7 +3,7 @@
 // and what a desktop's window manager does to its window. Plain build only: sanitized times and
 // sizes are not what users see, and AddressSanitizer's runtime must come before any preload.
 
-#include "tests/real_window.h"
+#include "tests/x11/real_window.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -15,7 +15,7 @@
 #include <iostream>
 #include <thread>
 
-#include "tests/child.h"
+#include "tests/support/child.h"
 
 #ifndef BRESENHAM_SANITIZED
 namespace {

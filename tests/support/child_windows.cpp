@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "tests/child.h"
+#include "tests/support/child.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/process.h"
+#include "tests/support/process.h"
 
 // An Xvfb of its own on a free display, 1024 x 768 at 24 bits, no window manager, and a
 // connection to it that ignores X errors (windows come and go while they are looked at).

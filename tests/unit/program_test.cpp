@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/child.h"
+#include "tests/support/child.h"
 
 namespace {
 

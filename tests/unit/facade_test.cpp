@@ -1,10 +1,13 @@
+// The facade on the SDL stand-in: each failure SDL can report ends the process with the one error
+// line on standard output and status 1, and an empty poll is no failure.
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "facade/sdl.h"
-#include "tests/child.h"
-#include "tests/fake_sdl.h"
+#include "tests/support/child.h"
+#include "tests/unit/fake_sdl.h"
 
 namespace {
 

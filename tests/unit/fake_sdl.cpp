@@ -1,4 +1,6 @@
-#include "tests/fake_sdl.h"
+// The SDL stand-in's functions and the record they keep.
+
+#include "tests/unit/fake_sdl.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/real_program.h"
-#include "tests/sdl_in_use.h"
-#include "tests/xsession.h"
+#include "tests/support/real_program.h"
+#include "tests/support/sdl_in_use.h"
+#include "tests/support/xsession.h"
 
 constexpr double kStartTimeout = 30;   // seconds until the window shows the frame
 constexpr double kCloseTimeout = 1;    // seconds from a close request to the process's end

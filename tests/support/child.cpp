@@ -1,4 +1,6 @@
-#include "tests/child.h"
+// RunChild and RunProgram with fork, on the systems that have it.
+
+#include "tests/support/child.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -1,7 +1,10 @@
+// The event state on the SDL stand-in: what each event does to it, and that the loop stops at the
+// poll that takes the quit.
+
 #include <gtest/gtest.h>
 
 #include "app/input.h"
-#include "tests/fake_sdl.h"
+#include "tests/unit/fake_sdl.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-#include "tests/waysession.h"
+// sway started headless in a runtime folder of its own, and what its IPC and grim show.
+
+#include "tests/wayland/waysession.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/child.h"
+#include "tests/support/child.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-#include "tests/child.h"
+// Reading a file whole and splitting text into lines, for every platform's child helpers.
+
+#include "tests/support/child.h"
 
 #include <fstream>
 #include <sstream>

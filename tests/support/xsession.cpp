@@ -1,4 +1,6 @@
-#include "tests/xsession.h"
+// Xvfb started on a free display and stopped, and what Xlib shows of a window there.
+
+#include "tests/support/xsession.h"
 
 #include <X11/Xutil.h>
 #include <fcntl.h>
