@@ -51,6 +51,13 @@ double CpuSeconds(pid_t pid) {
     return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double CoreShare(pid_t pid, double seconds) {
+    const double cpu = CpuSeconds(pid);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return (CpuSeconds(pid) - cpu) / SecondsSince(start);
+}
+
 double StatusKiB(pid_t pid, const std::string& key) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string word; status >> word;) {

@@ -23,6 +23,9 @@ void ApplyEnvironment(const std::vector<std::string>& entries);
 // CPU seconds, user and system, that a process has used so far, from /proc.
 double CpuSeconds(pid_t pid);
 
+// The share of one core that a process uses over the next seconds: its CPU seconds over the time.
+double CoreShare(pid_t pid, double seconds);
+
 // A size from /proc/PID/status in KiB, such as "VmRSS" (resident now) or "VmHWM" (its peak); -1
 // when the process or the key is not there.
 double StatusKiB(pid_t pid, const std::string& key);

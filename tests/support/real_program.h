@@ -10,10 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/process.h"
+
 // Prints a measured time where ctest's output and the test's XML record both keep it.
 inline void Report(const std::string& what, double seconds) {
     std::cout << "[ measured ] " << what << " " << seconds << " s" << std::endl;
     testing::Test::RecordProperty(what, std::to_string(seconds));
+}
+
+// While it waits the program polls without pause, so it keeps a core busy: a loop that sleeps or
+// blocks between polls uses a small share of one (SDL_WaitEvent nothing, SDL_Delay(1) a
+// few per cent). Measured over the second from the call, which comes right after the frame.
+constexpr double kBusySeconds = 1;
+constexpr double kBusyShare = 0.5;
+
+inline void ExpectKeepsACoreBusy(pid_t pid, const std::string& when) {
+    const double share = CoreShare(pid, kBusySeconds);
+    std::cout << "[ measured ] share of a core " << when << ": " << share << std::endl;
+    testing::Test::RecordProperty("share of a core " + when, std::to_string(share));
+    EXPECT_GE(share, kBusyShare) << "the program used " << share << " of a core " << when
+                                 << ": it sleeps or blocks between polls, where its event loop "
+                                    "must poll without pause";
 }
 
 // How LeakSanitizer looks at the program's end, in the sanitized build. Mesa's GL driver is

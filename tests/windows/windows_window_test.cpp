@@ -28,6 +28,7 @@ namespace {
 
 constexpr double kStartTimeout = 60;  // seconds until the window shows the frame under Wine
 constexpr double kExitTimeout = 20;   // seconds for a program under Wine to end on its own
+constexpr double kWineStartSeconds = 3;  // seconds until a program under Wine polls in its loop
 
 std::vector<std::string> UnderWine(const std::string& exe, const std::vector<std::string>& args = {}) {
     std::vector<std::string> argv{WINE, exe};
@@ -220,8 +221,11 @@ TEST_F(WineWindow, DummyVideoDriverRunsOnWithNoWindowUnlikeOnLinux) {
               << sdl[1] << " renderer, where on Linux it has none: the program runs on" << std::endl;
 
     const auto program = Launch(WINDOWS_PROGRAM, {"SDL_VIDEODRIVER=dummy"});
-    // Wine's start takes a fraction of this; the rest is the event loop, which polls without pause.
-    ASSERT_TRUE(WaitFor(kStartTimeout, [&] { return !program->Running() || CpuSeconds(program->pid) > 3; }));
+    // Wine's start, with a session of its own, and the program's set-up take about 1.5 s here; the
+    // second after these is the event loop's.
+    ASSERT_FALSE(program->WaitExit(kWineStartSeconds)) << "ended with " << program->status << ": "
+                                                       << program->Out();
+    ExpectKeepsACoreBusy(program->pid, "in the second after Wine's start");
     ASSERT_TRUE(program->Running()) << "ended with " << program->status << ": " << program->Out();
     EXPECT_EQ(ReadFrame(server.x).window, 0u) << "a window showed under the dummy driver";
     EXPECT_EQ(program->Out(), "");

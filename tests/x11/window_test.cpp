@@ -33,6 +33,14 @@ TEST_P(EveryRenderDriver, ShowsTheLinePixelExactAndClosesWithStatusZero) {
 INSTANTIATE_TEST_SUITE_P(Drivers, EveryRenderDriver, testing::ValuesIn(RenderDrivers()), DriverName);
 
 
+TEST_F(RealWindow, KeepsACoreBusyFromItsFrameOn) {
+    const auto program = Launch({});
+    const Frame frame = WaitForFrame(*program);
+    ASSERT_EQ(frame.wrong, 0);
+    ExpectKeepsACoreBusy(program->pid, "in the second after its frame");
+    CloseAndExpectCleanExit(*program, frame, "busy");
+}
+
 TEST_F(RealWindow, PointerMotionAndKeyPressesLeaveItOpenWithTheFrameUnchanged) {
     const auto program = Launch({});
     const Frame frame = WaitForFrame(*program);
@@ -122,6 +130,9 @@ void PrintTo(const HeadlessCase& c, std::ostream* out) { *out << c.name; }
 
 class Headless : public testing::TestWithParam<HeadlessCase> {};
 
+// Seconds after which a program that runs headless is in its event loop.
+constexpr double kSetUpSeconds = 1;
+
 // A failing step prints the facade's line with SDL's own text and exits 1; a program that runs
 // polls on, a core busy, until SIGTERM ends it cleanly.
 TEST_P(Headless, FailsWithTheFacadeLineOrRunsUntilSigtermAsThisSdlDoes) {
@@ -147,8 +158,11 @@ TEST_P(Headless, FailsWithTheFacadeLineOrRunsUntilSigtermAsThisSdlDoes) {
         EXPECT_EQ(program->Out(), "Error in " + expected + " : " + sdl.text + "\n");
         return;
     }
-    // Set-up takes a fraction of this; the rest is the event loop, which polls without pause.
-    ASSERT_TRUE(WaitFor(20, [&] { return !program->Running() || CpuSeconds(program->pid) > 0.5; }));
+    // No frame shows here. Set-up and the frame take a fraction of the first second (under 0.2 s
+    // measured, sanitized or not); the next second is the event loop's.
+    ASSERT_FALSE(program->WaitExit(kSetUpSeconds)) << "ended with " << program->status << ": "
+                                                   << program->Out();
+    ExpectKeepsACoreBusy(program->pid, "in the second after its first");
     ASSERT_TRUE(program->Running()) << "ended with " << program->status << ": " << program->Out();
     program->Signal(SIGTERM);
     ASSERT_TRUE(program->WaitExit(kCloseTimeout));
