@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
+#include "tests/support/arguments.h"
 #include "tests/support/child.h"
 
 namespace {
@@ -77,16 +79,26 @@ TEST(Program, ShowsTheLineOnceThenPollsUntilQuitThenClosesAndExitsZero) {
     EXPECT_EQ(WrongPixels(frame, first), 0) << "first wrong pixels:" << first;
 }
 
-TEST(Program, IgnoresItsArguments) {
+class ArgumentsPeopleTry : public testing::TestWithParam<TriedArguments> {};
+
+// The whole run on the stand-in, every SDL call with its arguments and the frame uploaded, is the
+// same as with no argument.
+TEST_P(ArgumentsPeopleTry, ChangeNoSdlCallNorTheFrame) {
     const ChildResult plain = RunDemo({}, "quit");
     const std::string plainFrame = ReadFrame();
-    const ChildResult junk = RunDemo({"--help", "-v", "", "a b", "\xC3\xA9"}, "quit");
+#ifdef _WIN32
+    std::cout << "[ follows  ] Windows: a command line holds at most 32,767 characters, so the long "
+                 "argument is " << kLongArgumentBytes << " bytes long here" << std::endl;
+#endif
+    const ChildResult tried = RunDemo(GetParam().args, "quit");
 
-    EXPECT_EQ(junk.status, plain.status);
-    EXPECT_EQ(junk.out, plain.out);
-    EXPECT_EQ(junk.calls, plain.calls);
-    EXPECT_EQ(ReadFrame(), plainFrame);
+    EXPECT_EQ(tried.status, plain.status);
+    EXPECT_EQ(tried.out, plain.out);
+    EXPECT_EQ(tried.calls, plain.calls);
+    EXPECT_TRUE(ReadFrame() == plainFrame) << "another frame was uploaded";
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ArgumentsPeopleTry, testing::ValuesIn(::ArgumentsPeopleTry()), RowName);
 
 class ProgramFailure : public testing::TestWithParam<std::size_t> {};
 

@@ -9,11 +9,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <iostream>
 #include <memory>
 
+#include "tests/support/arguments.h"
 #include "tests/support/child.h"
 
 namespace {
@@ -87,12 +89,27 @@ INSTANTIATE_TEST_SUITE_P(IntAndTerm, Signals, testing::Values(SIGINT, SIGTERM),
                          });
 
 
-TEST_F(RealWindow, JunkArgumentsChangeNothing) {
-    const auto program = Launch({}, {"--help", "-x", "", "a b", "--width=1", "\xC3\xA9"});
+class ArgumentsPeopleTry : public RealWindow, public testing::WithParamInterface<TriedArguments> {};
+
+// Each row reaches the program byte for byte as given, and the program shows the same frame and
+// closes the same way, with nothing printed.
+TEST_P(ArgumentsPeopleTry, ReachTheProgramAsGivenAndChangeNothing) {
+    const std::vector<std::string>& args = GetParam().args;
+    const auto program = Launch({}, args);
     const Frame frame = WaitForFrame(*program);
+    std::string given = std::string(BRESENHAM_LINE) + '\0';
+    for (const std::string& arg : args) given += arg + '\0';
+    const std::string got = ReadFile("/proc/" + std::to_string(program->pid) + "/cmdline");
+    const auto differ = std::mismatch(got.begin(), got.end(), given.begin(), given.end());
+    EXPECT_TRUE(got == given) << "the program's command line of " << got.size()
+                              << " bytes differs from the one given, of " << given.size()
+                              << ", from byte " << differ.first - got.begin();
     ASSERT_EQ(frame.wrong, 0);
-    CloseAndExpectCleanExit(*program, frame, "junk-arguments");
+    CloseAndExpectCleanExit(*program, frame, GetParam().name);
+    EXPECT_EQ(program->Err(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ArgumentsPeopleTry, testing::ValuesIn(::ArgumentsPeopleTry()), RowName);
 
 TEST_F(RealWindow, EndsWhenTheXServerGoesAway) {
     const auto program = Launch({});
