@@ -30,7 +30,8 @@ allow(elf "the start-up code's" __libc_start_main __gmon_start__ _ITM_registerTM
   _ITM_deregisterTMCloneTable __cxa_finalize)
 set(elf_libraries "libSDL2-2\\.0\\.so\\.0" "libc\\.so\\.6")
 if(SANITIZED)
-  # The sanitizers' instrumentation calls their runtime, which also takes the C library's calls.
+  # The sanitizers' instrumentation calls their runtime (__asan_, __ubsan_ and, from GCC 14 on,
+  # __sanitizer_ functions), which also takes the C library's calls.
   list(APPEND elf_libraries "libasan\\.so\\.[0-9]+" "libubsan\\.so\\.[0-9]+")
 endif()
 
@@ -63,7 +64,7 @@ macro(check from name detail)
   list(APPEND imported ${name})
   if("${name}" IN_LIST allowed_${from})
     message(STATUS "${name}${detail}: ${why_${from}_${name}}")
-  elseif(SANITIZED AND "${name}" MATCHES "^__(asan|ubsan)_")
+  elseif(SANITIZED AND "${name}" MATCHES "^__(asan|ubsan|sanitizer)_")
     message(STATUS "${name}${detail}: the sanitizers'")
   else()
     list(APPEND wrong "imports ${name}${detail}")

@@ -92,8 +92,20 @@ INSTANTIATE_TEST_SUITE_P(IntAndTerm, Signals, testing::Values(SIGINT, SIGTERM),
 class ArgumentsPeopleTry : public RealWindow, public testing::WithParamInterface<TriedArguments> {};
 
 // Each row reaches the program byte for byte as given, and the program shows the same frame and
-// closes the same way, with nothing printed.
+// closes the same way, printing nothing on standard output and on standard error what it prints
+// there with no argument: nothing, but where SDL or what it loads says something of the
+// environment (SDL 3 has libwayland say that XDG_RUNTIME_DIR is not set).
 TEST_P(ArgumentsPeopleTry, ReachTheProgramAsGivenAndChangeNothing) {
+    std::string plainErr;
+    {
+        const auto plain = Launch({});
+        const Frame frame = WaitForFrame(*plain);
+        ASSERT_EQ(frame.wrong, 0);
+        CloseAndExpectCleanExit(*plain, frame, "no-argument");
+        plainErr = plain->Err();
+    }
+    if (!plainErr.empty()) std::cout << "[ follows  ] with no argument it says: " << plainErr;
+
     const std::vector<std::string>& args = GetParam().args;
     const auto program = Launch({}, args);
     const Frame frame = WaitForFrame(*program);
@@ -106,7 +118,7 @@ TEST_P(ArgumentsPeopleTry, ReachTheProgramAsGivenAndChangeNothing) {
                               << ", from byte " << differ.first - got.begin();
     ASSERT_EQ(frame.wrong, 0);
     CloseAndExpectCleanExit(*program, frame, GetParam().name);
-    EXPECT_EQ(program->Err(), "");
+    EXPECT_EQ(program->Err(), plainErr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ArgumentsPeopleTry, testing::ValuesIn(::ArgumentsPeopleTry()), RowName);
