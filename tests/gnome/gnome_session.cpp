@@ -114,7 +114,8 @@ std::string NameOf(pid_t pid) {
 
 }  // namespace
 
-GnomeShell::GnomeShell(const std::string& monitor, bool x11) : runtime("gnome-runtime") {
+GnomeShell::GnomeShell(const std::string& monitor, bool x11)
+    : runtime("gnome-runtime"), monitorWidth(std::stoi(monitor)) {
     const std::string& dir = runtime.Path();
     // Where an X server puts its socket; made at boot on a real machine.
     if (mkdir("/tmp/.X11-unix", 01777) == 0) chmod("/tmp/.X11-unix", 01777);
@@ -277,6 +278,12 @@ ShellWindow GnomeShell::WindowOf(pid_t pid) const {
         fields >> window.clientType >> window.frame.x >> window.frame.y >> window.frame.width >>
         window.frame.height >> window.content.x >> window.content.y >> window.content.width >>
         window.content.height >> window.scale >> focused);
+    for (Rect* rect : {&window.frame, &window.content}) {
+        rect->x *= pixelsPerStage;
+        rect->y *= pixelsPerStage;
+        rect->width *= pixelsPerStage;
+        rect->height *= pixelsPerStage;
+    }
     fields >> title;
     window.focused = focused == 1;
     for (size_t i = 0; i < title.size(); ++i) {
@@ -290,14 +297,21 @@ ShellWindow GnomeShell::WindowOf(pid_t pid) const {
     return window;
 }
 
+// The D-Bus method takes the rectangle in the desktop's units, whatever the layout, and gives the
+// screen's pixels: on a scaled monitor the rectangle in units that covers the area is taken, and
+// the area cut out of it.
 Picture GnomeShell::Screenshot(const Rect& area) const {
+    const int x = area.x / scale;
+    const int y = area.y / scale;
+    const int width = (area.x + area.width + scale - 1) / scale - x;
+    const int height = (area.y + area.height + scale - 1) / scale - y;
     const std::string path = runtime.Path() + "/shot-" + std::to_string(++shots) + ".png";
     int status = -1;
     const std::string out = Run(
         {"gdbus", "call", "--session", "--dest", "org.gnome.Shell.Screenshot", "--object-path",
          "/org/gnome/Shell/Screenshot", "--method", "org.gnome.Shell.Screenshot.ScreenshotArea",
-         std::to_string(area.x), std::to_string(area.y), std::to_string(area.width),
-         std::to_string(area.height), "false", path},
+         std::to_string(x), std::to_string(y), std::to_string(width), std::to_string(height),
+         "false", path},
         &status);
     Picture picture;
     png_image image{};
@@ -312,24 +326,42 @@ Picture GnomeShell::Screenshot(const Rect& area) const {
     std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
     const bool read = png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
     unlink(path.c_str());
-    if (!read) {
-        picture.error = std::string("the screenshot could not be read: ") + image.message;
+    if (!read || static_cast<int>(image.width) != width * scale ||
+        static_cast<int>(image.height) != height * scale) {
+        picture.error = "the screenshot could not be read or is not " +
+                        std::to_string(width * scale) + " x " + std::to_string(height * scale) +
+                        ": " + image.message;
         return picture;
     }
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        picture.pixels.push_back((unsigned{rgba[i]} << 16) | (unsigned{rgba[i + 1]} << 8) | rgba[i + 2]);
+    picture.width = area.width;
+    picture.height = area.height;
+    const size_t stride = image.width;
+    for (int py = area.y - y * scale; py < area.y - y * scale + area.height; ++py) {
+        for (int px = area.x - x * scale; px < area.x - x * scale + area.width; ++px) {
+            const size_t at = 4 * (static_cast<size_t>(py) * stride + static_cast<size_t>(px));
+            picture.pixels.push_back((unsigned{rgba[at]} << 16) | (unsigned{rgba[at + 1]} << 8) |
+                                     rgba[at + 2]);
+        }
     }
     return picture;
 }
 
-bool GnomeShell::SetScale(int scale) const {
+bool GnomeShell::SetScale(int factor) {
     int status = -1;
     Run({"gdctl", "set", "--logical-monitor", "--primary", "--monitor", "Meta-0", "--scale",
-         std::to_string(scale)},
+          std::to_string(factor)},
         &status);
-    return status == 0 && WaitFor(5, [&] {
-               return Eval("global.display.get_monitor_scale(0)") == std::to_string(scale);
-           });
+    if (status != 0) return false;
+    if (!WaitFor(5, [&] { return Eval("global.display.get_monitor_scale(0)") == std::to_string(factor); })) {
+        return false;
+    }
+    scale = factor;
+    const std::string stage = Eval("global.display.get_size()[0]");
+    pixelsPerStage = monitorWidth / std::max(1, std::atoi(stage.c_str()));
+    return pixelsPerStage == 1 || pixelsPerStage == scale;
+}
+
+void GnomeShell::Move(int x, int y) const {
+    Eval("bresenhamLineTests.move(" + std::to_string(x / pixelsPerStage) + ", " +
+         std::to_string(y / pixelsPerStage) + ")");
 }

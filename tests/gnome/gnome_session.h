@@ -20,7 +20,7 @@ struct Rect {
     int height = 0;
 };
 
-// What the shell reports of a process's window.
+// What the shell reports of a process's window, in the screen's pixels.
 struct ShellWindow {
     bool found = false;
     int clientType = -1;  // 0 for a Wayland client, 1 for an X one
@@ -70,11 +70,16 @@ public:
 
     ShellWindow WindowOf(pid_t pid) const;
 
-    // The shell's screenshot of a rectangle of the stage, at the stage's own pixels.
+    // The shell's screenshot of a rectangle of the stage, in the stage's own pixels (the screen's).
     Picture Screenshot(const Rect& area) const;
 
-    // Sets the monitor's scale (gdctl); tells whether the shell then reports it.
-    bool SetScale(int scale) const;
+    // Sets the monitor's scale (gdctl); tells whether the shell then reports it. The shell's stage
+    // then measures either the screen's pixels (mutter's physical layout, GNOME 48's default) or
+    // the desktop's units (its logical layout, GNOME 50's).
+    bool SetScale(int factor);
+
+    // The pointer to (x, y) of the screen.
+    void Move(int x, int y) const;
 
     // The shell's standard error so far.
     std::string Log() const { return shell->Err(); }
@@ -94,5 +99,8 @@ private:
     std::unique_ptr<Process> systemBus;
     std::unique_ptr<Process> sessionBus;
     std::unique_ptr<Process> shell;
+    int monitorWidth = 0;   // in the screen's pixels
+    int scale = 1;          // of the monitor
+    int pixelsPerStage = 1;  // screen pixels in one unit of the stage's coordinates
     mutable int shots = 0;  // screenshots taken, for their file names
 };

@@ -16,6 +16,7 @@ TEST(GnomeWindow, NotRunWithoutGnomeShell) {
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -37,13 +38,16 @@ constexpr const char* kTitle = "Bresenham Line";
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 // The demo's frame, each of its pixels a block of block x block screen pixels: how many pixels of
-// the picture differ from it, and the first few of them.
+// the picture differ from it, and the first few of them. In the first shadedRows rows of screen
+// pixels a line pixel may be dimmed, down to half white, by what is drawn over them: those are
+// counted apart.
 struct FrameCheck {
     int wrong = -1;  // -1 when there is no picture of the frame's size
+    int shaded = 0;
     std::string first;
 };
 
-FrameCheck CompareFrame(const Picture& picture, int block) {
+FrameCheck CompareFrame(const Picture& picture, int block, int shadedRows = 0) {
     FrameCheck check;
     if (!picture.error.empty() || picture.width != 640 * block || picture.height != 480 * block) {
         check.first = picture.error.empty() ? "a picture of " + std::to_string(picture.width) +
@@ -56,11 +60,17 @@ FrameCheck CompareFrame(const Picture& picture, int block) {
         for (int px = 0; px < picture.width; ++px) {
             const int x = px / block;
             const unsigned expected = (x <= 30 && py / block == x / 3) ? 0xFFFFFFu : 0u;
-            if (picture.At(px, py) == expected) continue;
+            const unsigned pixel = picture.At(px, py);
+            if (pixel == expected) continue;
+            const unsigned red = pixel >> 16;
+            if (py < shadedRows && expected != 0 && red >= 0x80 && pixel == red * 0x010101u) {
+                ++check.shaded;
+                continue;
+            }
             if (++check.wrong <= 5) {
-                std::ostringstream pixel;
-                pixel << " (" << px << ", " << py << ")=" << std::hex << picture.At(px, py);
-                check.first += pixel.str();
+                std::ostringstream text;
+                text << " (" << px << ", " << py << ")=" << std::hex << pixel;
+                check.first += text.str();
             }
         }
     }
@@ -70,6 +80,52 @@ FrameCheck CompareFrame(const Picture& picture, int block) {
 std::string Describe(const FrameCheck& check) {
     if (check.wrong < 0) return "no frame to compare: " + check.first;
     return std::to_string(check.wrong) + " wrong pixels, first:" + check.first;
+}
+
+// The demo's frame as a compositor shows it when it resamples it, each pixel of it on a block of
+// block x block screen pixels: a line pixel is lost where no screen pixel of its block is at least
+// half white, and a stray pixel is one that is not black farther than one screen pixel from every
+// line pixel's block.
+struct ResampleCheck {
+    int lost = -1;  // -1 when there is no picture of the frame's size
+    int stray = 0;
+    std::string first;
+};
+
+ResampleCheck CompareResampled(const Picture& picture, int block) {
+    ResampleCheck check;
+    if (!picture.error.empty() || picture.width != 640 * block || picture.height != 480 * block) {
+        check.first = picture.error;
+        return check;
+    }
+    const auto grey = [](unsigned rgb) { return std::max({rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF}); };
+    check.lost = 0;
+    for (int x = 0; x <= 30; ++x) {
+        unsigned brightest = 0;
+        for (int py = x / 3 * block; py < (x / 3 + 1) * block; ++py) {
+            for (int px = x * block; px < (x + 1) * block; ++px) {
+                brightest = std::max(brightest, grey(picture.At(px, py)));
+            }
+        }
+        if (brightest >= 0x80) continue;
+        ++check.lost;
+        check.first += " lost (" + std::to_string(x) + ", " + std::to_string(x / 3) + ")";
+    }
+    for (int py = 0; py < picture.height; ++py) {
+        for (int px = 0; px < picture.width; ++px) {
+            if (picture.At(px, py) == 0) continue;
+            bool near = false;
+            for (int x = 0; x <= 30 && !near; ++x) {
+                near = px >= x * block - 1 && px <= (x + 1) * block && py >= x / 3 * block - 1 &&
+                       py <= (x / 3 + 1) * block;
+            }
+            if (near) continue;
+            if (++check.stray <= 5) {
+                check.first += " stray (" + std::to_string(px) + ", " + std::to_string(py) + ")";
+            }
+        }
+    }
+    return check;
 }
 
 // What a screenshot of the strip above the content shows: the colour of most of its pixels, and
@@ -177,12 +233,16 @@ protected:
         return std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, all);
     }
 
-    // Waits until the shell shows the program's window with exactly the demo's frame in its
-    // content, each pixel of it a block of some whole number of screen pixels; fails the test if
-    // it never does. Gives the window and the block's side.
-    ShellWindow WaitForFrame(Process& program, int* block) {
+    // Waits until the shell shows the program's window with the demo's frame in its content, each
+    // pixel of it on a block of some whole number of screen pixels: exactly, or where blurred is
+    // given, also resampled with no line pixel lost and none astray. Fails the test if it never
+    // shows. Gives the window and the block's side, and tells in blurred how it was shown. Where
+    // exact is given, the first screen row may be shaded, and exact receives the comparison.
+    ShellWindow WaitForFrame(Process& program, int* block, bool* blurred = nullptr,
+                             FrameCheck* exact = nullptr) {
         ShellWindow window;
         FrameCheck check;
+        ResampleCheck resampled;
         WaitFor(kStartTimeout, [&] {
             if (!program.Running()) return true;
             window = shell->WindowOf(program.pid);
@@ -191,14 +251,27 @@ protected:
                 window.content.height != 480 * *block) {
                 return false;
             }
-            check = CompareFrame(shell->Screenshot(window.content), *block);
-            return check.wrong == 0;
+            const Picture picture = shell->Screenshot(window.content);
+            check = CompareFrame(picture, *block, exact != nullptr ? 1 : 0);
+            if (check.wrong == 0 || blurred == nullptr) return check.wrong == 0;
+            resampled = CompareResampled(picture, *block);
+            *blurred = resampled.lost == 0 && resampled.stray == 0;
+            return *blurred;
         });
         EXPECT_TRUE(window.found) << "the shell shows no window of the program; program "
                                   << (program.Running() ? "running" : "ended") << ", output: "
                                   << program.Out() << program.Err();
-        EXPECT_EQ(check.wrong, 0) << "content " << window.content.width << " x "
-                                  << window.content.height << ": " << Describe(check);
+        if (blurred != nullptr && check.wrong != 0) {
+            EXPECT_TRUE(*blurred) << "content " << window.content.width << " x "
+                                  << window.content.height << ", neither exact (" << Describe(check)
+                                  << ") nor the line resampled in its place (" << resampled.lost
+                                  << " line pixels lost, " << resampled.stray
+                                  << " astray:" << resampled.first << ")";
+        } else {
+            EXPECT_EQ(check.wrong, 0) << "content " << window.content.width << " x "
+                                      << window.content.height << ": " << Describe(check);
+        }
+        if (exact != nullptr) *exact = check;
         return window;
     }
 
@@ -229,9 +302,7 @@ protected:
         EXPECT_EQ(program.Out(), "");
     }
 
-    void Move(int x, int y) {
-        shell->Eval("bresenhamLineTests.move(" + std::to_string(x) + ", " + std::to_string(y) + ")");
-    }
+    void Move(int x, int y) { shell->Move(x, y); }
     void Button(bool pressed) {
         shell->Eval(std::string("bresenhamLineTests.button(") + (pressed ? "true" : "false") + ")");
     }
@@ -324,6 +395,110 @@ TEST_P(GnomeWindow, HasATitleBarShowsTheLineIgnoresInputAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, GnomeWindow, testing::ValuesIn(kEndings),
                          [](const testing::TestParamInfo<Ending>& param) { return param.param.name; });
+
+// The desktop most users have: WAYLAND_DISPLAY and DISPLAY (the shell's Xwayland) both set and no
+// driver named, so that SDL picks one itself.
+class BothDisplays : public OnGnome {
+protected:
+    bool WithX11() const override { return true; }
+};
+
+// SDL 2 takes x11 whenever an X display is there. SDL 3, and the SDL2 API on it, takes wayland
+// first where the compositor offers the FIFO presentation protocol (wp_fifo_v1), as mutter does
+// from GNOME 48 on. The shell starts its X services only from a systemd unit of its own: where it
+// runs in none (in a root without systemd, as CI's), it has no X display, and the test says so.
+TEST_F(BothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
+    if (shell->x11Display.empty()) {
+        GTEST_SKIP() << "GNOME's shell runs no Xwayland here, so there is no X display to set "
+                        "beside the Wayland one; the shell says: " << shell->x11Error;
+    }
+    const std::string expected = TheSdl().onSdl3 ? "wayland" : "x11";
+    const SdlProbe probe = ProbeSdl(ClientEnv({}));
+    std::cout << "[ measured ] with WAYLAND_DISPLAY and DISPLAY set, " << TheSdl().description
+              << " picks the " << probe.videoDriver << " video driver under GNOME's shell"
+              << std::endl;
+    RecordProperty("video driver picked", probe.videoDriver);
+    EXPECT_EQ(probe.videoDriver, expected) << "expected for " << TheSdl().description;
+
+    const auto program = Launch({});
+    int block = 0;
+    const ShellWindow window = WaitForFrame(*program, &block);
+    if (HasFailure()) return;
+    Report("both-displays launch-to-frame", SecondsSince(started));
+    EXPECT_EQ(window.clientType, probe.videoDriver == "x11" ? 1 : 0)
+        << "the shell shows the window as another kind of client than the driver SDL picked";
+    const auto requested = Clock::now();
+    ASSERT_EQ(shell->Eval("bresenhamLineTests.close(" + std::to_string(program->pid) + ")"), "true");
+    ExpectCleanExit(*program, requested, "both-displays");
+}
+
+// A monitor of 2048 x 1536 screen pixels at scale 2, a desktop of 1024 x 768 units, as a laptop at
+// 200 %. The program asks for no high-density drawing, so the desktop scales what it draws.
+class ScaledTwice : public OnGnome {
+protected:
+    std::string Monitor() const override { return "2048x1536"; }
+};
+
+// What each SDL makes of the window at 2x: the window's content in the desktop's units, the side
+// of the block of screen pixels that one pixel of the frame covers, whether the shell resamples
+// it, blurring the line, and how many line pixels of the content's first screen row the title
+// bar's lower edge shades.
+struct AtTwice {
+    int unitsWidth;
+    int unitsHeight;
+    int block;
+    bool blurred;
+    int shaded;
+};
+
+// SDL 2 makes a 640 x 480 window of the desktop's units, drawn at 640 x 480 pixels, which the shell
+// scales to 1280 x 960 screen pixels with a linear filter: the line is blurred, by the shell, where
+// sway shows crisp 2 x 2 blocks. SDL 3 under sdl2-compat makes it 320 x 240 units, drawn at 640 x
+// 480 screen pixels and shown one to one: crisp, but half as large, and the lower edge of the
+// title bar, drawn at 2x by libdecor's gtk plugin, shades the content's first screen row, where
+// the line's first three pixels lie (without the plugin they are white).
+AtTwice ExpectedAtTwice() {
+    return TheSdl().onSdl3 ? AtTwice{320, 240, 1, false, 3} : AtTwice{640, 480, 2, true, 0};
+}
+
+TEST_F(ScaledTwice, TheWindowShowsTheLineAsThisSdlDrawsItAndHasItsTitleBar) {
+    ASSERT_TRUE(shell->SetScale(2)) << "the shell's monitor could not be set to scale 2";
+    const auto program = Launch({});
+    int block = 0;
+    bool blurred = false;
+    FrameCheck exact;
+    const ShellWindow window = WaitForFrame(*program, &block, &blurred, &exact);
+    if (HasFailure()) return;
+    const int unitsWidth = static_cast<int>(window.content.width / window.scale);
+    const int unitsHeight = static_cast<int>(window.content.height / window.scale);
+    const std::string blocks = block == 1 ? "one to one"
+                                          : "on " + std::to_string(block) + " x " +
+                                                std::to_string(block) + " blocks";
+    std::string found = blurred ? "resampled " + blocks +
+                                      " by the shell, the line blurred, no pixel of it lost"
+                                : "shown " + blocks + ", every pixel exact";
+    if (!blurred && exact.shaded > 0) {
+        found += " but " + std::to_string(exact.shaded) +
+                 " line pixels of its first screen row, shaded by the title bar's lower edge";
+    }
+    std::cout << "[ measured ] at scale " << window.scale << ", " << TheSdl().description
+              << " makes the window " << unitsWidth << " x " << unitsHeight
+              << " in the desktop's units, " << window.content.width << " x "
+              << window.content.height << " screen pixels; its frame is " << found << std::endl;
+    RecordProperty("at 2x", found);
+    const AtTwice expected = ExpectedAtTwice();
+    EXPECT_EQ(unitsWidth, expected.unitsWidth) << "this SDL sizes its window otherwise at 2x";
+    EXPECT_EQ(unitsHeight, expected.unitsHeight);
+    EXPECT_EQ(block, expected.block) << "this SDL draws its window otherwise at 2x";
+    EXPECT_EQ(blurred, expected.blurred) << "the shell shows this SDL's window otherwise at 2x";
+    if (!blurred) {
+        EXPECT_EQ(exact.shaded, expected.shaded) << "the title bar covers the frame otherwise";
+    }
+    ExpectTitleBar(window);
+    const auto requested = Clock::now();
+    ASSERT_EQ(shell->Eval("bresenhamLineTests.close(" + std::to_string(program->pid) + ")"), "true");
+    ExpectCleanExit(*program, requested, "scaled");
+}
 
 }  // namespace
 
