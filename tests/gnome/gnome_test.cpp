@@ -347,15 +347,16 @@ TEST_P(GnomeWindow, HasATitleBarShowsTheLineIgnoresInputAndEnds) {
     const TitleBar bar = ExpectTitleBar(window);
     if (HasFailure()) return;
 
-    // The pointer over the content, across its last pixel, a click that gives it the focus, keys
-    // pressed there (among them those that close windows elsewhere), and the pointer off it.
+    // The pointer over the content and across its last pixel, a click there, keys pressed while
+    // the window has the focus (the shell gives it to the new window; among them keys that close
+    // windows elsewhere), and the pointer off it.
     const Rect& c = window.content;
     const std::pair<int, int> path[] = {{10, 10}, {320, 240}, {639, 479}, {320, 240}};
     for (const auto& [x, y] : path) Move(c.x + x, c.y + y);
     Button(true);
     Button(false);
     EXPECT_TRUE(WaitFor(2, [&] { return shell->WindowOf(program->pid).focused; }))
-        << "a click in the window did not give it the focus";
+        << "the window does not have the focus, so the keys would not reach it";
     for (const int key : {KEY_A, KEY_ESC, KEY_ENTER, KEY_SPACE, KEY_Q, KEY_F4}) Key(key);
     Move(c.x + c.width + 100 < 1024 ? c.x + c.width + 100 : 5, 740);
     EXPECT_FALSE(program->WaitExit(0.5)) << "ended on input with status " << program->status;
