@@ -3,7 +3,8 @@
 
 # The Debian release's number (12, 13, ...). Testing and sid have none in os-release, and count as
 # later than every numbered release. Empty off Debian.
-debian_release=$(. /etc/os-release 2>/dev/null && [ "${ID:-}" = debian ] && echo "${VERSION_ID:-testing}")
+debian_release=$(. /etc/os-release 2>/dev/null && [ "${ID:-}" = debian ] &&
+    echo "${VERSION_ID:-testing}")
 # debian_from N: this is Debian N or later, testing and sid included.
 debian_from() {
     [ "$debian_release" = testing ] || [ "${debian_release%%.*}" -ge "$1" ] 2>/dev/null

@@ -261,7 +261,8 @@ std::string GnomeShell::Eval(const std::string& code, bool* ok) const {
                      "/org/gnome/Shell", "--method", "org.gnome.Shell.Eval", code},
                     &status));
     // (true, 'RESULT') or (false, 'ERROR')
-    const bool ran = status == 0 && out.rfind("(true, ", 0) == 0 && out.size() > 9 && out.back() == ')';
+    const bool ran =
+        status == 0 && out.rfind("(true, ", 0) == 0 && out.size() > 9 && out.back() == ')';
     if (ok != nullptr) *ok = ran;
     if (!ran) return out;
     return Unquoted(out.substr(7, out.size() - 8));
@@ -352,9 +353,10 @@ bool GnomeShell::SetScale(int factor) {
           std::to_string(factor)},
         &status);
     if (status != 0) return false;
-    if (!WaitFor(5, [&] { return Eval("global.display.get_monitor_scale(0)") == std::to_string(factor); })) {
-        return false;
-    }
+    const auto applied = [&] {
+        return Eval("global.display.get_monitor_scale(0)") == std::to_string(factor);
+    };
+    if (!WaitFor(5, applied)) return false;
     scale = factor;
     const std::string stage = Eval("global.display.get_size()[0]");
     pixelsPerStage = monitorWidth / std::max(1, std::atoi(stage.c_str()));

@@ -24,7 +24,7 @@ struct Rect {
 struct ShellWindow {
     bool found = false;
     int clientType = -1;  // 0 for a Wayland client, 1 for an X one
-    Rect frame;           // the window with what the client draws around its content, title bar included
+    Rect frame;           // the window with what the client draws around it, title bar included
     Rect content;         // what the program draws: a Wayland client's own surface, an X window
     double scale = 0;     // of the monitor it is on
     bool focused = false;

@@ -35,7 +35,9 @@ constexpr double kStartTimeout = 30;  // seconds until the window shows the fram
 constexpr double kCloseTimeout = 1;   // seconds from a close to the process's end
 constexpr const char* kTitle = "Bresenham Line";
 
-void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Pause(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 // The demo's frame, each of its pixels a block of block x block screen pixels: how many pixels of
 // the picture differ from it, and the first few of them. In the first shadedRows rows of screen
@@ -98,7 +100,9 @@ ResampleCheck CompareResampled(const Picture& picture, int block) {
         check.first = picture.error;
         return check;
     }
-    const auto grey = [](unsigned rgb) { return std::max({rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF}); };
+    const auto grey = [](unsigned rgb) {
+        return std::max({rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF});
+    };
     check.lost = 0;
     for (int x = 0; x <= 30; ++x) {
         unsigned brightest = 0;
@@ -140,8 +144,8 @@ struct TitleBar {
 
 bool Differs(unsigned a, unsigned b) {
     for (int shift = 0; shift < 24; shift += 8) {
-        const int da = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (da > 48 || da < -48) return true;
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > 48 || d < -48) return true;
     }
     return false;
 }
@@ -183,7 +187,8 @@ std::string Describe(const TitleBar& bar) {
 // The title's run: wider than the bar is high and centred on the bar within half its height.
 bool HasTitle(const TitleBar& bar) {
     for (const auto& [first, last] : bar.runs) {
-        if (last - first >= bar.height && std::abs(first + last - bar.width) <= bar.height) return true;
+        const bool centred = std::abs(first + last - bar.width) <= bar.height;
+        if (last - first >= bar.height && centred) return true;
     }
     return false;
 }
@@ -285,10 +290,11 @@ protected:
         EXPECT_EQ(window.frame.width, window.content.width);
         EXPECT_EQ(window.frame.y + window.frame.height, window.content.y + window.content.height);
         if (height <= 0) return {};
-        const TitleBar bar =
-            ReadTitleBar(shell->Screenshot({window.frame.x, window.frame.y, window.frame.width, height}));
+        const Rect strip{window.frame.x, window.frame.y, window.frame.width, height};
+        const TitleBar bar = ReadTitleBar(shell->Screenshot(strip));
         EXPECT_TRUE(HasTitle(bar)) << "no title centred on the bar: " << Describe(bar);
-        EXPECT_GE(CloseButton(bar), 0) << "no close button at the bar's right end: " << Describe(bar);
+        EXPECT_GE(CloseButton(bar), 0)
+            << "no close button at the bar's right end: " << Describe(bar);
         std::cout << "[ measured ] title bar " << Describe(bar) << std::endl;
         return bar;
     }
@@ -303,6 +309,11 @@ protected:
     }
 
     void Move(int x, int y) { shell->Move(x, y); }
+    // The shell's close request to the program's window; tells whether the shell had one.
+    bool AskToClose(Process& program) {
+        const std::string call = "bresenhamLineTests.close(" + std::to_string(program.pid) + ")";
+        return shell->Eval(call) == "true";
+    }
     void Button(bool pressed) {
         shell->Eval(std::string("bresenhamLineTests.button(") + (pressed ? "true" : "false") + ")");
     }
@@ -364,7 +375,8 @@ TEST_P(GnomeWindow, HasATitleBarShowsTheLineIgnoresInputAndEnds) {
     EXPECT_EQ(after.wrong, 0) << "after the input: " << Describe(after);
     const ShellWindow moved = shell->WindowOf(program->pid);
     EXPECT_TRUE(moved.content.width == c.width && moved.content.height == c.height)
-        << "after the input the content is " << moved.content.width << " x " << moved.content.height;
+        << "after the input the content is " << moved.content.width << " x "
+        << moved.content.height;
     if (HasFailure()) return;
 
     const Ending& ending = GetParam();
@@ -382,8 +394,7 @@ TEST_P(GnomeWindow, HasATitleBarShowsTheLineIgnoresInputAndEnds) {
         }
         case How::kCloseRequest: {
             requested = Clock::now();
-            ASSERT_EQ(shell->Eval("bresenhamLineTests.close(" + std::to_string(program->pid) + ")"),
-                      "true");
+            ASSERT_TRUE(AskToClose(*program));
             break;
         }
         case How::kSigterm:
@@ -395,11 +406,13 @@ TEST_P(GnomeWindow, HasATitleBarShowsTheLineIgnoresInputAndEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, GnomeWindow, testing::ValuesIn(kEndings),
-                         [](const testing::TestParamInfo<Ending>& param) { return param.param.name; });
+                         [](const testing::TestParamInfo<Ending>& param) {
+                             return param.param.name;
+                         });
 
 // The desktop most users have: WAYLAND_DISPLAY and DISPLAY (the shell's Xwayland) both set and no
 // driver named, so that SDL picks one itself.
-class BothDisplays : public OnGnome {
+class GnomeBothDisplays : public OnGnome {
 protected:
     bool WithX11() const override { return true; }
 };
@@ -408,7 +421,7 @@ protected:
 // first where the compositor offers the FIFO presentation protocol (wp_fifo_v1), as mutter does
 // from GNOME 48 on. The shell starts its X services only from a systemd unit of its own: where it
 // runs in none (in a root without systemd, as CI's), it has no X display, and the test says so.
-TEST_F(BothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
+TEST_F(GnomeBothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
     if (shell->x11Display.empty()) {
         GTEST_SKIP() << "GNOME's shell runs no Xwayland here, so there is no X display to set "
                         "beside the Wayland one; the shell says: " << shell->x11Error;
@@ -429,13 +442,13 @@ TEST_F(BothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
     EXPECT_EQ(window.clientType, probe.videoDriver == "x11" ? 1 : 0)
         << "the shell shows the window as another kind of client than the driver SDL picked";
     const auto requested = Clock::now();
-    ASSERT_EQ(shell->Eval("bresenhamLineTests.close(" + std::to_string(program->pid) + ")"), "true");
+    ASSERT_TRUE(AskToClose(*program));
     ExpectCleanExit(*program, requested, "both-displays");
 }
 
 // A monitor of 2048 x 1536 screen pixels at scale 2, a desktop of 1024 x 768 units, as a laptop at
 // 200 %. The program asks for no high-density drawing, so the desktop scales what it draws.
-class ScaledTwice : public OnGnome {
+class GnomeScaledTwice : public OnGnome {
 protected:
     std::string Monitor() const override { return "2048x1536"; }
 };
@@ -462,7 +475,7 @@ AtTwice ExpectedAtTwice() {
     return TheSdl().onSdl3 ? AtTwice{320, 240, 1, false, 3} : AtTwice{640, 480, 2, true, 0};
 }
 
-TEST_F(ScaledTwice, TheWindowShowsTheLineAsThisSdlDrawsItAndHasItsTitleBar) {
+TEST_F(GnomeScaledTwice, TheWindowShowsTheLineAsThisSdlDrawsItAndHasItsTitleBar) {
     ASSERT_TRUE(shell->SetScale(2)) << "the shell's monitor could not be set to scale 2";
     const auto program = Launch({});
     int block = 0;
@@ -497,7 +510,7 @@ TEST_F(ScaledTwice, TheWindowShowsTheLineAsThisSdlDrawsItAndHasItsTitleBar) {
     }
     ExpectTitleBar(window);
     const auto requested = Clock::now();
-    ASSERT_EQ(shell->Eval("bresenhamLineTests.close(" + std::to_string(program->pid) + ")"), "true");
+    ASSERT_TRUE(AskToClose(*program));
     ExpectCleanExit(*program, requested, "scaled");
 }
 

@@ -25,7 +25,8 @@ export default class BresenhamLineTests {
             start();
         const windowOf = pid => global.get_window_actors().map(actor => actor.meta_window)
             .find(window => window.get_pid() === pid);
-        const state = pressed => pressed ? Clutter.ButtonState.PRESSED : Clutter.ButtonState.RELEASED;
+        const state = pressed =>
+            pressed ? Clutter.ButtonState.PRESSED : Clutter.ButtonState.RELEASED;
         const now = () => GLib.get_monotonic_time();
 
         globalThis.bresenhamLineTests = {
