@@ -206,9 +206,11 @@ TEST_F(Screen, AFailedArrayAllocationIsReportedLikeAnSdlFailure) {
         if (setrlimit(RLIMIT_AS, &lowered) != 0) return;
 #endif
         // User-mode emulators keep the limit from the guest, since it would bind the emulator, and
-        // Wine does not apply a job object's memory limit.
-        void* probe = std::malloc(std::size_t{1} << 30);
-        if (probe != nullptr) _exit(kLimitNotEnforced);
+        // Wine does not apply a job object's memory limit. The probe is called through a volatile
+        // pointer: a compiler may drop a malloc whose result is only compared with null (GCC 16
+        // does at -O2), but not a call to a function it cannot know.
+        void* (*volatile allocate)(std::size_t) = std::malloc;
+        if (allocate(std::size_t{1} << 30) != nullptr) _exit(kLimitNotEnforced);
         CScreen big;
         big.Open("title", 32768, 32768);  // an array of 4 GiB
         big.CreateBuffer();

@@ -2,11 +2,7 @@
 
 #include "tests/wayland/waysession.h"
 
-#include <sys/stat.h>
-
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -29,32 +25,10 @@ std::string Config(const std::string& dir, bool xwayland) {
            "/display.part " + dir + "/display'\n";
 }
 
-// The one file in dir whose name starts with prefix and ends with suffix, or "".
-std::string FileLike(const std::string& dir, const std::string& prefix, const std::string& suffix) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() >= prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-            entry.is_socket(error)) {
-            return name;
-        }
-    }
-    return "";
-}
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
-}
-
 }  // namespace
 
-Sway::Sway(bool xwayland) {
-    char folder[] = "/tmp/sway-runtime.XXXXXX";
-    if (mkdtemp(folder) == nullptr) std::abort();
-    runtimeDir = folder;
-    chmod(folder, 0700);
+Sway::Sway(bool xwayland) : runtime("sway-runtime") {
+    runtimeDir = runtime.Path();
     {
         std::ofstream(runtimeDir + "/config") << Config(runtimeDir, xwayland);
     }
@@ -69,9 +43,9 @@ Sway::Sway(bool xwayland) {
     std::string output;
     const bool up = WaitFor(kStartTimeout, [&] {
         if (!compositor->Running()) return true;
-        if (waylandDisplay.empty()) waylandDisplay = FileLike(runtimeDir, "wayland-", "");
+        if (waylandDisplay.empty()) waylandDisplay = runtime.Socket("wayland-");
         if (ipcSocket.empty()) {
-            const std::string name = FileLike(runtimeDir, "sway-ipc.", ".sock");
+            const std::string name = runtime.Socket("sway-ipc.", ".sock");
             if (!name.empty()) ipcSocket = runtimeDir + "/" + name;
         }
         if (waylandDisplay.empty() || ipcSocket.empty()) return false;
@@ -97,8 +71,6 @@ Sway::~Sway() {
     compositor->Signal(SIGTERM);
     compositor->WaitExit(10);
     compositor.reset();  // killed if it is still there
-    std::error_code ignored;
-    std::filesystem::remove_all(runtimeDir, ignored);
 }
 
 std::vector<std::string> Sway::ClientEnv() const {

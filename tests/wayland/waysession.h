@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/runtime_folder.h"
 
 // sway on its headless backend with the pixman renderer and no input devices, in a runtime folder
 // of its own (a fresh temporary one, mode 0700), with one 1024 x 768 output on a magenta
@@ -37,6 +38,7 @@ public:
     std::string x11Display;      // ":N" with Xwayland, else empty
 
 private:
+    RuntimeFolder runtime;  // dropped after the compositor, which is stopped first
     std::unique_ptr<Process> compositor;
 };
 

@@ -1,0 +1,369 @@
+// gnome-shell started headless with buses of its own, asked through gdbus, and stopped with all
+// that it started; its screenshots read with libpng.
+
+#include "tests/gnome/gnome_session.h"
+
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "tests/support/child.h"
+
+namespace {
+
+constexpr double kStartTimeout = 40;  // seconds for the shell to come up, on a loaded machine too
+constexpr const char* kExtension = "tests@bresenham-line";
+
+// A system bus that anyone may use and that starts no service: the shell asks for logind and
+// others there, and goes on without them.
+std::string SystemBusConfig(const std::string& socket) {
+    return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n"
+           "  <type>system</type>\n"
+           "  <listen>unix:path=" + socket + "</listen>\n"
+           "  <auth>EXTERNAL</auth>\n"
+           "  <policy context=\"default\">\n"
+           "    <allow user=\"*\"/>\n"
+           "    <allow own=\"*\"/>\n"
+           "    <allow send_type=\"method_call\"/>\n"
+           "    <allow send_type=\"signal\"/>\n"
+           "    <allow send_requested_reply=\"true\" send_type=\"method_return\"/>\n"
+           "    <allow send_requested_reply=\"true\" send_type=\"error\"/>\n"
+           "    <allow receive_type=\"method_call\"/>\n"
+           "    <allow receive_type=\"method_return\"/>\n"
+           "    <allow receive_type=\"error\"/>\n"
+           "    <allow receive_type=\"signal\"/>\n"
+           "  </policy>\n"
+           "</busconfig>\n";
+}
+
+// The settings of the session (GLib's keyfile backend): the tests' extension on, the welcome
+// dialog and notification banners off, so that nothing covers the window.
+std::string Settings() {
+    return std::string("[org/gnome/shell]\n"
+                       "enabled-extensions=['") + kExtension + "']\n"
+           "disable-extension-version-validation=true\n"
+           "welcome-dialog-last-shown-version='999'\n"
+           "\n"
+           "[org/gnome/desktop/notifications]\n"
+           "show-banners=false\n";
+}
+
+// The text of a GVariant string as gdbus prints it ('...' with backslash escapes), unquoted.
+std::string Unquoted(const std::string& printed) {
+    std::string text;
+    for (size_t i = 1; i + 1 < printed.size(); ++i) {
+        if (printed[i] == '\\' && i + 2 < printed.size()) ++i;
+        text += printed[i];
+    }
+    return text;
+}
+
+// Parent of every process, from /proc.
+std::map<pid_t, pid_t> Parents() {
+    std::map<pid_t, pid_t> parents;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadFile("/proc/" + name + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        parents[std::stoi(name)] = parent;
+    }
+    return parents;
+}
+
+// The processes below these, at any depth.
+std::set<pid_t> Descendants(const std::vector<pid_t>& roots) {
+    const std::map<pid_t, pid_t> parents = Parents();
+    std::set<pid_t> found;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, parent] : parents) {
+            const bool under = found.count(parent) != 0 ||
+                               std::find(roots.begin(), roots.end(), parent) != roots.end();
+            if (under && found.insert(pid).second) grew = true;
+        }
+    }
+    return found;
+}
+
+bool Alive(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && stat.compare(close + 2, 1, "Z") != 0;
+}
+
+std::string NameOf(pid_t pid) {
+    return Trimmed(ReadFile("/proc/" + std::to_string(pid) + "/comm"));
+}
+
+}  // namespace
+
+GnomeShell::GnomeShell(const std::string& monitor, bool x11)
+    : runtime("gnome-runtime"), monitorWidth(std::stoi(monitor)) {
+    const std::string& dir = runtime.Path();
+    // Where an X server puts its socket; made at boot on a real machine.
+    if (mkdir("/tmp/.X11-unix", 01777) == 0) chmod("/tmp/.X11-unix", 01777);
+    std::filesystem::create_directories(dir + "/config/glib-2.0/settings");
+    std::filesystem::create_directories(dir + "/home");
+    const std::string extension = dir + "/data/gnome-shell/extensions/" + kExtension;
+    std::filesystem::create_directories(extension);
+    for (const char* file : {"metadata.json", "extension.js"}) {
+        std::filesystem::copy_file(std::string(SOURCE_DIR "/tests/gnome/extension/") + file,
+                                   extension + "/" + file);
+    }
+    std::ofstream(dir + "/config/glib-2.0/settings/keyfile") << Settings();
+    std::ofstream(dir + "/system.conf") << SystemBusConfig(dir + "/system_bus");
+
+    systemBus = std::make_unique<Process>(
+        std::vector<std::string>{"dbus-daemon", "--config-file=" + dir + "/system.conf", "--nofork",
+                                 "--nopidfile"},
+        SessionEnv());
+    sessionBus = std::make_unique<Process>(
+        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                 "--address=unix:path=" + dir + "/bus"},
+        SessionEnv());
+    const bool buses = WaitFor(10, [&] {
+        return !systemBus->Running() || !sessionBus->Running() ||
+               (!runtime.Socket("system_bus").empty() && !runtime.Socket("bus").empty());
+    });
+    if (!buses || !systemBus->Running() || !sessionBus->Running()) {
+        error = "the buses did not start: " + systemBus->Err() + sessionBus->Err();
+        return;
+    }
+
+    std::vector<std::string> argv{"gnome-shell", "--headless", "--wayland", "--virtual-monitor",
+                                  monitor};
+    if (!x11) argv.emplace_back("--no-x11");
+    shell = std::make_unique<Process>(argv, SessionEnv());
+    std::string answer;
+    const bool up = WaitFor(kStartTimeout, [&] {
+        if (!shell->Running()) return true;
+        if (runtime.Socket("wayland-0").empty()) return false;
+        answer = Eval("bresenhamLineTests.ready()");
+        return answer == "true";
+    });
+    if (!shell->Running()) {
+        error = "gnome-shell ended with status " + std::to_string(shell->status) + ": " + Log();
+        return;
+    }
+    if (!up) {
+        error = "gnome-shell not ready within " + std::to_string(kStartTimeout) +
+                " s (its answer: \"" + answer + "\"): " + Log();
+        return;
+    }
+    if (!x11) return;
+    // The shell sets up its X display as it starts; where that failed, its log says why.
+    for (const std::string& line : Lines(Log())) {
+        if (line.find("Error starting X11 services") != std::string::npos ||
+            line.find("Failed to init X11 display") != std::string::npos) {
+            x11Error += (x11Error.empty() ? "" : "; ") + line.substr(line.find_first_not_of(" "));
+        }
+    }
+    const std::string display = Eval("imports.gi.GLib.getenv('DISPLAY')");
+    if (x11Error.empty() && display.size() > 2) x11Display = display.substr(1, display.size() - 2);
+    if (x11Error.empty() && x11Display.empty()) x11Error = "the shell hands its clients no DISPLAY";
+}
+
+GnomeShell::~GnomeShell() { Stop(); }
+
+std::vector<std::string> GnomeShell::Stop() {
+    std::vector<std::string> killed;
+    const auto stop = [&](const std::set<pid_t>& pids) {
+        for (const pid_t pid : pids) kill(pid, SIGTERM);
+        WaitFor(5, [&] {
+            for (const pid_t pid : pids) {
+                if (Alive(pid)) return false;
+            }
+            return true;
+        });
+        for (const pid_t pid : pids) {
+            if (!Alive(pid)) continue;
+            killed.push_back(std::to_string(pid) + " " + NameOf(pid));
+            kill(pid, SIGKILL);
+        }
+    };
+    // What the shell started goes with it when it ends; whatever is left is stopped by its pid.
+    if (shell) {
+        const std::set<pid_t> started = Descendants({shell->pid});
+        shell->Signal(SIGTERM);
+        if (!shell->WaitExit(10)) killed.push_back(std::to_string(shell->pid) + " gnome-shell");
+        shell.reset();
+        stop(started);
+    }
+    // Then what the buses started for the session, then the buses themselves.
+    std::vector<pid_t> buses;
+    for (const auto* bus : {&sessionBus, &systemBus}) {
+        if (*bus) buses.push_back((*bus)->pid);
+    }
+    stop(Descendants(buses));
+    for (auto* bus : {&sessionBus, &systemBus}) {
+        if (!*bus) continue;
+        (*bus)->Signal(SIGTERM);
+        if (!(*bus)->WaitExit(5)) killed.push_back(std::to_string((*bus)->pid) + " dbus-daemon");
+        bus->reset();
+    }
+    return killed;
+}
+
+std::vector<std::string> GnomeShell::SessionEnv() const {
+    const std::string& dir = runtime.Path();
+    return {"XDG_RUNTIME_DIR=" + dir,
+            "HOME=" + dir + "/home",
+            "XDG_CONFIG_HOME=" + dir + "/config",
+            "XDG_DATA_HOME=" + dir + "/data",
+            "XDG_CACHE_HOME=" + dir + "/cache",
+            "XDG_STATE_HOME=" + dir + "/state",
+            "GSETTINGS_BACKEND=keyfile",
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir + "/bus",
+            "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + dir + "/system_bus",
+            "WAYLAND_DISPLAY",
+            "WAYLAND_SOCKET",
+            "DISPLAY",
+            "XDG_SESSION_TYPE",
+            "SWAYSOCK"};
+}
+
+std::vector<std::string> GnomeShell::ClientEnv() const {
+    std::vector<std::string> env = SessionEnv();
+    env.insert(env.end(), {"WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland",
+                           "XDG_CURRENT_DESKTOP=GNOME",
+                           x11Display.empty() ? "DISPLAY" : "DISPLAY=" + x11Display});
+    return env;
+}
+
+std::string GnomeShell::Run(const std::vector<std::string>& argv, int* status) const {
+    Process command(argv, ClientEnv());
+    const bool ended = command.WaitExit(10);
+    if (status != nullptr) *status = ended ? command.status : -1;
+    return command.Out();
+}
+
+std::string GnomeShell::Eval(const std::string& code, bool* ok) const {
+    int status = -1;
+    const std::string out =
+        Trimmed(Run({"gdbus", "call", "--session", "--dest", "org.gnome.Shell", "--object-path",
+                     "/org/gnome/Shell", "--method", "org.gnome.Shell.Eval", code},
+                    &status));
+    // (true, 'RESULT') or (false, 'ERROR')
+    const bool ran =
+        status == 0 && out.rfind("(true, ", 0) == 0 && out.size() > 9 && out.back() == ')';
+    if (ok != nullptr) *ok = ran;
+    if (!ran) return out;
+    return Unquoted(out.substr(7, out.size() - 8));
+}
+
+ShellWindow GnomeShell::WindowOf(pid_t pid) const {
+    const std::string answer = Eval("bresenhamLineTests.window(" + std::to_string(pid) + ")");
+    ShellWindow window;
+    if (answer.size() < 3) return window;
+    std::istringstream fields(answer.substr(1, answer.size() - 2));
+    int focused = 0;
+    std::string title;
+    window.found = static_cast<bool>(
+        fields >> window.clientType >> window.frame.x >> window.frame.y >> window.frame.width >>
+        window.frame.height >> window.content.x >> window.content.y >> window.content.width >>
+        window.content.height >> window.scale >> focused);
+    for (Rect* rect : {&window.frame, &window.content}) {
+        rect->x *= pixelsPerStage;
+        rect->y *= pixelsPerStage;
+        rect->width *= pixelsPerStage;
+        rect->height *= pixelsPerStage;
+    }
+    fields >> title;
+    window.focused = focused == 1;
+    for (size_t i = 0; i < title.size(); ++i) {
+        if (title[i] == '%' && i + 2 < title.size()) {
+            window.title += static_cast<char>(std::stoi(title.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            window.title += title[i];
+        }
+    }
+    return window;
+}
+
+// The D-Bus method takes the rectangle in the desktop's units, whatever the layout, and gives the
+// screen's pixels: on a scaled monitor the rectangle in units that covers the area is taken, and
+// the area cut out of it.
+Picture GnomeShell::Screenshot(const Rect& area) const {
+    const int x = area.x / scale;
+    const int y = area.y / scale;
+    const int width = (area.x + area.width + scale - 1) / scale - x;
+    const int height = (area.y + area.height + scale - 1) / scale - y;
+    const std::string path = runtime.Path() + "/shot-" + std::to_string(++shots) + ".png";
+    int status = -1;
+    const std::string out = Run(
+        {"gdbus", "call", "--session", "--dest", "org.gnome.Shell.Screenshot", "--object-path",
+         "/org/gnome/Shell/Screenshot", "--method", "org.gnome.Shell.Screenshot.ScreenshotArea",
+         std::to_string(x), std::to_string(y), std::to_string(width), std::to_string(height),
+         "false", path},
+        &status);
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (status != 0 || !png_image_begin_read_from_file(&image, path.c_str())) {
+        picture.error = "no screenshot (gdbus status " + std::to_string(status) + ": " +
+                        Trimmed(out) + ")";
+        unlink(path.c_str());
+        return picture;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
+    const bool read = png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+    unlink(path.c_str());
+    if (!read || static_cast<int>(image.width) != width * scale ||
+        static_cast<int>(image.height) != height * scale) {
+        picture.error = "the screenshot could not be read or is not " +
+                        std::to_string(width * scale) + " x " + std::to_string(height * scale) +
+                        ": " + image.message;
+        return picture;
+    }
+    picture.width = area.width;
+    picture.height = area.height;
+    const size_t stride = image.width;
+    for (int py = area.y - y * scale; py < area.y - y * scale + area.height; ++py) {
+        for (int px = area.x - x * scale; px < area.x - x * scale + area.width; ++px) {
+            const size_t at = 4 * (static_cast<size_t>(py) * stride + static_cast<size_t>(px));
+            picture.pixels.push_back((unsigned{rgba[at]} << 16) | (unsigned{rgba[at + 1]} << 8) |
+                                     rgba[at + 2]);
+        }
+    }
+    return picture;
+}
+
+bool GnomeShell::SetScale(int factor) {
+    int status = -1;
+    Run({"gdctl", "set", "--logical-monitor", "--primary", "--monitor", "Meta-0", "--scale",
+          std::to_string(factor)},
+        &status);
+    if (status != 0) return false;
+    const auto applied = [&] {
+        return Eval("global.display.get_monitor_scale(0)") == std::to_string(factor);
+    };
+    if (!WaitFor(5, applied)) return false;
+    scale = factor;
+    const std::string stage = Eval("global.display.get_size()[0]");
+    pixelsPerStage = monitorWidth / std::max(1, std::atoi(stage.c_str()));
+    return pixelsPerStage == 1 || pixelsPerStage == scale;
+}
+
+void GnomeShell::Move(int x, int y) const {
+    Eval("bresenhamLineTests.move(" + std::to_string(x / pixelsPerStage) + ", " +
+         std::to_string(y / pixelsPerStage) + ")");
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+// What the GNOME window tests share: a shell of their own (gnome-shell on its headless backend,
+// with a system bus and a session bus of its own), asked through D-Bus what it shows, and the
+// pictures of its screenshots.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/runtime_folder.h"
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// What the shell reports of a process's window, in the screen's pixels.
+struct ShellWindow {
+    bool found = false;
+    int clientType = -1;  // 0 for a Wayland client, 1 for an X one
+    Rect frame;           // the window with what the client draws around it, title bar included
+    Rect content;         // what the program draws: a Wayland client's own surface, an X window
+    double scale = 0;     // of the monitor it is on
+    bool focused = false;
+    std::string title;
+};
+
+// A screenshot's pixels, each 0xRRGGBB, row by row.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned> pixels;
+    std::string error;  // why there is no picture; empty when there is one
+
+    unsigned At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+
+// gnome-shell on its headless backend with one virtual monitor (WIDTHxHEIGHT), in a runtime folder
+// of its own with settings of its own: the tests' extension enabled (tests/gnome/extension), no
+// notification banners. Its system bus and session bus are dbus-daemons of its own. With x11 the
+// shell also runs Xwayland, where it can. Stopping it stops the shell by its pid, then what it and
+// its buses started, then the buses.
+class GnomeShell {
+public:
+    explicit GnomeShell(const std::string& monitor = "1024x768", bool x11 = false);
+    ~GnomeShell();
+    GnomeShell(const GnomeShell&) = delete;
+    GnomeShell& operator=(const GnomeShell&) = delete;
+
+    bool Ready() const { return error.empty(); }
+
+    // What a client of this shell has in its environment, as entries for Process: the session's
+    // own runtime folder, buses and settings, the Wayland display and the X display, or "DISPLAY"
+    // to remove it.
+    std::vector<std::string> ClientEnv() const;
+
+    // Runs a command as a client of the shell and gives its standard output; status as for Process,
+    // -1 when it did not end within 10 s.
+    std::string Run(const std::vector<std::string>& argv, int* status = nullptr) const;
+
+    // Evaluates JavaScript in the shell (its Eval D-Bus method) and gives the result as JSON text;
+    // ok tells whether the shell answered and the code ran.
+    std::string Eval(const std::string& code, bool* ok = nullptr) const;
+
+    ShellWindow WindowOf(pid_t pid) const;
+
+    // The shell's screenshot of a rectangle of the stage, in the stage's own pixels (the screen's).
+    Picture Screenshot(const Rect& area) const;
+
+    // Sets the monitor's scale (gdctl); tells whether the shell then reports it. The shell's stage
+    // then measures either the screen's pixels (mutter's physical layout, GNOME 48's default) or
+    // the desktop's units (its logical layout, GNOME 50's).
+    bool SetScale(int factor);
+
+    // The pointer to (x, y) of the screen.
+    void Move(int x, int y) const;
+
+    // The shell's standard error so far.
+    std::string Log() const { return shell->Err(); }
+
+    // Stops the shell and all it started, and gives those of them that were still there after a
+    // SIGTERM and needed a SIGKILL, as "PID NAME" entries.
+    std::vector<std::string> Stop();
+
+    std::string error;       // why the shell is not ready; empty once it is
+    std::string x11Error;    // with x11: the shell's word on why it has no X display, or empty
+    std::string x11Display;  // with x11: the X display the shell hands its clients, else empty
+
+private:
+    std::vector<std::string> SessionEnv() const;
+
+    RuntimeFolder runtime;  // dropped after the processes, which are stopped first
+    std::unique_ptr<Process> systemBus;
+    std::unique_ptr<Process> sessionBus;
+    std::unique_ptr<Process> shell;
+    int monitorWidth = 0;   // in the screen's pixels
+    int scale = 1;          // of the monitor
+    int pixelsPerStage = 1;  // screen pixels in one unit of the stage's coordinates
+    mutable int shots = 0;  // screenshots taken, for their file names
+};

@@ -1,0 +1,519 @@
+// End to end under GNOME: the real program on the real SDL, shown by a GNOME shell of the test's
+// own (headless), looked at through what the shell reports of the window and its screenshots, and
+// driven with the shell's own pointer and keyboard, as a user on a GNOME desktop drives it. There
+// the shell draws no title bar for a Wayland window: SDL draws its own, through libdecor's plugin.
+
+#include <gtest/gtest.h>
+
+#ifdef GNOME_TESTS_MISSING
+
+// Built where the shell or its tools were not found when the project was configured.
+TEST(GnomeWindow, NotRunWithoutGnomeShell) {
+    GTEST_SKIP() << "The GNOME window tests do not run here: " GNOME_TESTS_MISSING;
+}
+
+#else
+
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "tests/gnome/gnome_session.h"
+#include "tests/support/real_program.h"
+#include "tests/support/sdl_in_use.h"
+
+namespace {
+
+constexpr double kStartTimeout = 30;  // seconds until the window shows the frame
+constexpr double kCloseTimeout = 1;   // seconds from a close to the process's end
+constexpr const char* kTitle = "Bresenham Line";
+
+void Pause(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The demo's frame, each of its pixels a block of block x block screen pixels: how many pixels of
+// the picture differ from it, and the first few of them. In the first shadedRows rows of screen
+// pixels a line pixel may be dimmed, down to half white, by what is drawn over them: those are
+// counted apart.
+struct FrameCheck {
+    int wrong = -1;  // -1 when there is no picture of the frame's size
+    int shaded = 0;
+    std::string first;
+};
+
+FrameCheck CompareFrame(const Picture& picture, int block, int shadedRows = 0) {
+    FrameCheck check;
+    if (!picture.error.empty() || picture.width != 640 * block || picture.height != 480 * block) {
+        check.first = picture.error.empty() ? "a picture of " + std::to_string(picture.width) +
+                                                  " x " + std::to_string(picture.height)
+                                            : picture.error;
+        return check;
+    }
+    check.wrong = 0;
+    for (int py = 0; py < picture.height; ++py) {
+        for (int px = 0; px < picture.width; ++px) {
+            const int x = px / block;
+            const unsigned expected = (x <= 30 && py / block == x / 3) ? 0xFFFFFFu : 0u;
+            const unsigned pixel = picture.At(px, py);
+            if (pixel == expected) continue;
+            const unsigned red = pixel >> 16;
+            if (py < shadedRows && expected != 0 && red >= 0x80 && pixel == red * 0x010101u) {
+                ++check.shaded;
+                continue;
+            }
+            if (++check.wrong <= 5) {
+                std::ostringstream text;
+                text << " (" << px << ", " << py << ")=" << std::hex << pixel;
+                check.first += text.str();
+            }
+        }
+    }
+    return check;
+}
+
+std::string Describe(const FrameCheck& check) {
+    if (check.wrong < 0) return "no frame to compare: " + check.first;
+    return std::to_string(check.wrong) + " wrong pixels, first:" + check.first;
+}
+
+// The demo's frame as a compositor shows it when it resamples it, each pixel of it on a block of
+// block x block screen pixels: a line pixel is lost where no screen pixel of its block is at least
+// half white, and a stray pixel is one that is not black farther than one screen pixel from every
+// line pixel's block.
+struct ResampleCheck {
+    int lost = -1;  // -1 when there is no picture of the frame's size
+    int stray = 0;
+    std::string first;
+};
+
+ResampleCheck CompareResampled(const Picture& picture, int block) {
+    ResampleCheck check;
+    if (!picture.error.empty() || picture.width != 640 * block || picture.height != 480 * block) {
+        check.first = picture.error;
+        return check;
+    }
+    const auto grey = [](unsigned rgb) {
+        return std::max({rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF});
+    };
+    check.lost = 0;
+    for (int x = 0; x <= 30; ++x) {
+        unsigned brightest = 0;
+        for (int py = x / 3 * block; py < (x / 3 + 1) * block; ++py) {
+            for (int px = x * block; px < (x + 1) * block; ++px) {
+                brightest = std::max(brightest, grey(picture.At(px, py)));
+            }
+        }
+        if (brightest >= 0x80) continue;
+        ++check.lost;
+        check.first += " lost (" + std::to_string(x) + ", " + std::to_string(x / 3) + ")";
+    }
+    for (int py = 0; py < picture.height; ++py) {
+        for (int px = 0; px < picture.width; ++px) {
+            if (picture.At(px, py) == 0) continue;
+            bool near = false;
+            for (int x = 0; x <= 30 && !near; ++x) {
+                near = px >= x * block - 1 && px <= (x + 1) * block && py >= x / 3 * block - 1 &&
+                       py <= (x / 3 + 1) * block;
+            }
+            if (near) continue;
+            if (++check.stray <= 5) {
+                check.first += " stray (" + std::to_string(px) + ", " + std::to_string(py) + ")";
+            }
+        }
+    }
+    return check;
+}
+
+// What a screenshot of the strip above the content shows: the colour of most of its pixels, and
+// the runs of columns where something else is drawn across its middle rows (below the rounded
+// corners), runs closer than half the bar's height counting as one.
+struct TitleBar {
+    int width = 0;
+    int height = 0;
+    unsigned colour = 0;
+    std::vector<std::pair<int, int>> runs;  // first and last column of each
+};
+
+bool Differs(unsigned a, unsigned b) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > 48 || d < -48) return true;
+    }
+    return false;
+}
+
+TitleBar ReadTitleBar(const Picture& picture) {
+    TitleBar bar;
+    bar.width = picture.width;
+    bar.height = picture.height;
+    std::map<unsigned, int> counts;
+    for (const unsigned pixel : picture.pixels) ++counts[pixel];
+    for (const auto& [pixel, count] : counts) {
+        if (count > counts[bar.colour]) bar.colour = pixel;
+    }
+    int last = -picture.height;
+    for (int x = 0; x < picture.width; ++x) {
+        bool drawn = false;
+        for (int y = picture.height / 4; y < picture.height * 3 / 4 && !drawn; ++y) {
+            drawn = Differs(picture.At(x, y), bar.colour);
+        }
+        if (!drawn) continue;
+        if (!bar.runs.empty() && x - last < picture.height / 2) {
+            bar.runs.back().second = x;
+        } else {
+            bar.runs.emplace_back(x, x);
+        }
+        last = x;
+    }
+    return bar;
+}
+
+std::string Describe(const TitleBar& bar) {
+    std::ostringstream text;
+    text << bar.width << " x " << bar.height << " of colour " << std::hex << bar.colour << std::dec
+         << ", drawn on at columns";
+    for (const auto& [first, last] : bar.runs) text << " " << first << "-" << last;
+    return text.str();
+}
+
+// The title's run: wider than the bar is high and centred on the bar within half its height.
+bool HasTitle(const TitleBar& bar) {
+    for (const auto& [first, last] : bar.runs) {
+        const bool centred = std::abs(first + last - bar.width) <= bar.height;
+        if (last - first >= bar.height && centred) return true;
+    }
+    return false;
+}
+
+// The close button: the last run, no wider than the bar is high, within two heights of its right
+// end; its centre's column, or -1.
+int CloseButton(const TitleBar& bar) {
+    if (bar.runs.size() < 2) return -1;
+    const auto [first, last] = bar.runs.back();
+    if (last - first > bar.height || first < bar.width - 2 * bar.height) return -1;
+    return (first + last) / 2;
+}
+
+// The real program as a client of the test's own shell.
+class OnGnome : public testing::Test {
+protected:
+    void SetUp() override {
+        shell = std::make_unique<GnomeShell>(Monitor(), WithX11());
+        ASSERT_TRUE(shell->Ready()) << shell->error;
+    }
+
+    void TearDown() override {
+        const std::vector<std::string> killed = shell->Stop();
+        std::string names;
+        for (const std::string& entry : killed) names += " (" + entry + ")";
+        EXPECT_TRUE(killed.empty()) << "still there after SIGTERM, killed:" << names;
+    }
+
+    virtual std::string Monitor() const { return "1024x768"; }
+    virtual bool WithX11() const { return false; }
+
+    // The shell's client environment with no SDL driver named, then env.
+    std::vector<std::string> ClientEnv(const std::vector<std::string>& env) const {
+        std::vector<std::string> all = shell->ClientEnv();
+        all.insert(all.end(), {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"});
+        all.insert(all.end(), env.begin(), env.end());
+        return all;
+    }
+
+    // SDL's Wayland driver loads Mesa's EGL whatever the renderer, so LeakSanitizer is off here,
+    // as in the sway tests; valgrind checks the GL paths in the X tests' plain build.
+    std::unique_ptr<Process> Launch(const std::vector<std::string>& env) {
+        std::vector<std::string> all = ClientEnv(env);
+        const std::vector<std::string> leakCheck = SanitizerEnv(false);
+        all.insert(all.end(), leakCheck.begin(), leakCheck.end());
+        started = Clock::now();
+        return std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, all);
+    }
+
+    // Waits until the shell shows the program's window with the demo's frame in its content, each
+    // pixel of it on a block of some whole number of screen pixels: exactly, or where blurred is
+    // given, also resampled with no line pixel lost and none astray. Fails the test if it never
+    // shows. Gives the window and the block's side, and tells in blurred how it was shown. Where
+    // exact is given, the first screen row may be shaded, and exact receives the comparison.
+    ShellWindow WaitForFrame(Process& program, int* block, bool* blurred = nullptr,
+                             FrameCheck* exact = nullptr) {
+        ShellWindow window;
+        FrameCheck check;
+        ResampleCheck resampled;
+        WaitFor(kStartTimeout, [&] {
+            if (!program.Running()) return true;
+            window = shell->WindowOf(program.pid);
+            *block = window.content.width / 640;
+            if (!window.found || *block == 0 || window.content.width != 640 * *block ||
+                window.content.height != 480 * *block) {
+                return false;
+            }
+            const Picture picture = shell->Screenshot(window.content);
+            check = CompareFrame(picture, *block, exact != nullptr ? 1 : 0);
+            if (check.wrong == 0 || blurred == nullptr) return check.wrong == 0;
+            resampled = CompareResampled(picture, *block);
+            *blurred = resampled.lost == 0 && resampled.stray == 0;
+            return *blurred;
+        });
+        EXPECT_TRUE(window.found) << "the shell shows no window of the program; program "
+                                  << (program.Running() ? "running" : "ended") << ", output: "
+                                  << program.Out() << program.Err();
+        if (blurred != nullptr && check.wrong != 0) {
+            EXPECT_TRUE(*blurred) << "content " << window.content.width << " x "
+                                  << window.content.height << ", neither exact (" << Describe(check)
+                                  << ") nor the line resampled in its place (" << resampled.lost
+                                  << " line pixels lost, " << resampled.stray
+                                  << " astray:" << resampled.first << ")";
+        } else {
+            EXPECT_EQ(check.wrong, 0) << "content " << window.content.width << " x "
+                                      << window.content.height << ": " << Describe(check);
+        }
+        if (exact != nullptr) *exact = check;
+        return window;
+    }
+
+    // The strip above the content, which the title bar fills; fails the test where it is missing.
+    TitleBar ExpectTitleBar(const ShellWindow& window) {
+        const int height = window.content.y - window.frame.y;
+        EXPECT_GT(height, 0) << "no title bar: the frame is the content, " << window.frame.width
+                             << " x " << window.frame.height << " (SDL says on its standard error"
+                             << " where it found no libdecor plugin)";
+        EXPECT_EQ(window.frame.x, window.content.x);
+        EXPECT_EQ(window.frame.width, window.content.width);
+        EXPECT_EQ(window.frame.y + window.frame.height, window.content.y + window.content.height);
+        if (height <= 0) return {};
+        const Rect strip{window.frame.x, window.frame.y, window.frame.width, height};
+        const TitleBar bar = ReadTitleBar(shell->Screenshot(strip));
+        EXPECT_TRUE(HasTitle(bar)) << "no title centred on the bar: " << Describe(bar);
+        EXPECT_GE(CloseButton(bar), 0)
+            << "no close button at the bar's right end: " << Describe(bar);
+        std::cout << "[ measured ] title bar " << Describe(bar) << std::endl;
+        return bar;
+    }
+
+    // Checks that the program ends within a second of the request, cleanly and silently.
+    void ExpectCleanExit(Process& program, Clock::time_point requested, const std::string& label) {
+        ASSERT_TRUE(program.WaitExit(kCloseTimeout)) << "still running " << kCloseTimeout
+                                                     << " s after the request";
+        Report(label + " close-to-exit", SecondsSince(requested));
+        EXPECT_EQ(program.status, 0) << program.Err();
+        EXPECT_EQ(program.Out(), "");
+    }
+
+    void Move(int x, int y) { shell->Move(x, y); }
+    // The shell's close request to the program's window; tells whether the shell had one.
+    bool AskToClose(Process& program) {
+        const std::string call = "bresenhamLineTests.close(" + std::to_string(program.pid) + ")";
+        return shell->Eval(call) == "true";
+    }
+    void Button(bool pressed) {
+        shell->Eval(std::string("bresenhamLineTests.button(") + (pressed ? "true" : "false") + ")");
+    }
+    void Key(int code) {
+        shell->Eval("bresenhamLineTests.key(" + std::to_string(code) + ", true)");
+        shell->Eval("bresenhamLineTests.key(" + std::to_string(code) + ", false)");
+    }
+
+    std::unique_ptr<GnomeShell> shell;
+    Clock::time_point started;
+};
+
+// How a test ends the program.
+enum class How { kCloseButton, kCloseRequest, kSigterm };
+
+struct Ending {
+    const char* name;
+    How how;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
+
+const Ending kEndings[] = {{"CloseButton", How::kCloseButton},
+                           {"CloseRequest", How::kCloseRequest},
+                           {"SIGTERM", How::kSigterm}};
+
+class GnomeWindow : public OnGnome, public testing::WithParamInterface<Ending> {};
+
+// With only the Wayland display set, as on GNOME with no X client running: the window's title and
+// title bar, the frame, input changing nothing, and each way of ending the program.
+TEST_P(GnomeWindow, HasATitleBarShowsTheLineIgnoresInputAndEnds) {
+    const SdlProbe probe = ProbeSdl(ClientEnv({}));
+    ASSERT_EQ(probe.videoDriver, "wayland") << probe.step << ": " << probe.text;
+    const auto program = Launch({});
+    int block = 0;
+    const ShellWindow window = WaitForFrame(*program, &block);
+    if (HasFailure()) return;
+    Report("launch-to-frame", SecondsSince(started));
+    EXPECT_EQ(block, 1) << "the window is not shown one to one on an unscaled monitor";
+    EXPECT_EQ(window.title, kTitle);
+    EXPECT_EQ(window.clientType, 0) << "the shell shows the window as an X client's";
+    const TitleBar bar = ExpectTitleBar(window);
+    if (HasFailure()) return;
+
+    // The pointer over the content and across its last pixel, a click there, keys pressed while
+    // the window has the focus (the shell gives it to the new window; among them keys that close
+    // windows elsewhere), and the pointer off it.
+    const Rect& c = window.content;
+    const std::pair<int, int> path[] = {{10, 10}, {320, 240}, {639, 479}, {320, 240}};
+    for (const auto& [x, y] : path) Move(c.x + x, c.y + y);
+    Button(true);
+    Button(false);
+    EXPECT_TRUE(WaitFor(2, [&] { return shell->WindowOf(program->pid).focused; }))
+        << "the window does not have the focus, so the keys would not reach it";
+    for (const int key : {KEY_A, KEY_ESC, KEY_ENTER, KEY_SPACE, KEY_Q, KEY_F4}) Key(key);
+    Move(c.x + c.width + 100 < 1024 ? c.x + c.width + 100 : 5, 740);
+    EXPECT_FALSE(program->WaitExit(0.5)) << "ended on input with status " << program->status;
+    const FrameCheck after = CompareFrame(shell->Screenshot(c), 1);
+    EXPECT_EQ(after.wrong, 0) << "after the input: " << Describe(after);
+    const ShellWindow moved = shell->WindowOf(program->pid);
+    EXPECT_TRUE(moved.content.width == c.width && moved.content.height == c.height)
+        << "after the input the content is " << moved.content.width << " x "
+        << moved.content.height;
+    if (HasFailure()) return;
+
+    const Ending& ending = GetParam();
+    Clock::time_point requested;
+    switch (ending.how) {
+        case How::kCloseButton: {
+            // A user's click: the pointer rests on the button, then presses and releases it.
+            Move(window.frame.x + CloseButton(bar), window.frame.y + bar.height / 2);
+            Pause(100);
+            Button(true);
+            Pause(50);
+            requested = Clock::now();
+            Button(false);
+            break;
+        }
+        case How::kCloseRequest: {
+            requested = Clock::now();
+            ASSERT_TRUE(AskToClose(*program));
+            break;
+        }
+        case How::kSigterm:
+            requested = Clock::now();
+            program->Signal(SIGTERM);
+            break;
+    }
+    ExpectCleanExit(*program, requested, ending.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, GnomeWindow, testing::ValuesIn(kEndings),
+                         [](const testing::TestParamInfo<Ending>& param) {
+                             return param.param.name;
+                         });
+
+// The desktop most users have: WAYLAND_DISPLAY and DISPLAY (the shell's Xwayland) both set and no
+// driver named, so that SDL picks one itself.
+class GnomeBothDisplays : public OnGnome {
+protected:
+    bool WithX11() const override { return true; }
+};
+
+// SDL 2 takes x11 whenever an X display is there. SDL 3, and the SDL2 API on it, takes wayland
+// first where the compositor offers the FIFO presentation protocol (wp_fifo_v1), as mutter does
+// from GNOME 48 on. The shell starts its X services only from a systemd unit of its own: where it
+// runs in none (in a root without systemd, as CI's), it has no X display, and the test says so.
+TEST_F(GnomeBothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
+    if (shell->x11Display.empty()) {
+        GTEST_SKIP() << "GNOME's shell runs no Xwayland here, so there is no X display to set "
+                        "beside the Wayland one; the shell says: " << shell->x11Error;
+    }
+    const std::string expected = TheSdl().onSdl3 ? "wayland" : "x11";
+    const SdlProbe probe = ProbeSdl(ClientEnv({}));
+    std::cout << "[ measured ] with WAYLAND_DISPLAY and DISPLAY set, " << TheSdl().description
+              << " picks the " << probe.videoDriver << " video driver under GNOME's shell"
+              << std::endl;
+    RecordProperty("video driver picked", probe.videoDriver);
+    EXPECT_EQ(probe.videoDriver, expected) << "expected for " << TheSdl().description;
+
+    const auto program = Launch({});
+    int block = 0;
+    const ShellWindow window = WaitForFrame(*program, &block);
+    if (HasFailure()) return;
+    Report("both-displays launch-to-frame", SecondsSince(started));
+    EXPECT_EQ(window.clientType, probe.videoDriver == "x11" ? 1 : 0)
+        << "the shell shows the window as another kind of client than the driver SDL picked";
+    const auto requested = Clock::now();
+    ASSERT_TRUE(AskToClose(*program));
+    ExpectCleanExit(*program, requested, "both-displays");
+}
+
+// A monitor of 2048 x 1536 screen pixels at scale 2, a desktop of 1024 x 768 units, as a laptop at
+// 200 %. The program asks for no high-density drawing, so the desktop scales what it draws.
+class GnomeScaledTwice : public OnGnome {
+protected:
+    std::string Monitor() const override { return "2048x1536"; }
+};
+
+// What each SDL makes of the window at 2x: the window's content in the desktop's units, the side
+// of the block of screen pixels that one pixel of the frame covers, whether the shell resamples
+// it, blurring the line, and how many line pixels of the content's first screen row the title
+// bar's lower edge shades.
+struct AtTwice {
+    int unitsWidth;
+    int unitsHeight;
+    int block;
+    bool blurred;
+    int shaded;
+};
+
+// SDL 2 makes a 640 x 480 window of the desktop's units, drawn at 640 x 480 pixels, which the shell
+// scales to 1280 x 960 screen pixels with a linear filter: the line is blurred, by the shell, where
+// sway shows crisp 2 x 2 blocks. SDL 3 under sdl2-compat makes it 320 x 240 units, drawn at 640 x
+// 480 screen pixels and shown one to one: crisp, but half as large, and the lower edge of the
+// title bar, drawn at 2x by libdecor's gtk plugin, shades the content's first screen row, where
+// the line's first three pixels lie (without the plugin they are white).
+AtTwice ExpectedAtTwice() {
+    return TheSdl().onSdl3 ? AtTwice{320, 240, 1, false, 3} : AtTwice{640, 480, 2, true, 0};
+}
+
+TEST_F(GnomeScaledTwice, TheWindowShowsTheLineAsThisSdlDrawsItAndHasItsTitleBar) {
+    ASSERT_TRUE(shell->SetScale(2)) << "the shell's monitor could not be set to scale 2";
+    const auto program = Launch({});
+    int block = 0;
+    bool blurred = false;
+    FrameCheck exact;
+    const ShellWindow window = WaitForFrame(*program, &block, &blurred, &exact);
+    if (HasFailure()) return;
+    const int unitsWidth = static_cast<int>(window.content.width / window.scale);
+    const int unitsHeight = static_cast<int>(window.content.height / window.scale);
+    const std::string blocks = block == 1 ? "one to one"
+                                          : "on " + std::to_string(block) + " x " +
+                                                std::to_string(block) + " blocks";
+    std::string found = blurred ? "resampled " + blocks +
+                                      " by the shell, the line blurred, no pixel of it lost"
+                                : "shown " + blocks + ", every pixel exact";
+    if (!blurred && exact.shaded > 0) {
+        found += " but " + std::to_string(exact.shaded) +
+                 " line pixels of its first screen row, shaded by the title bar's lower edge";
+    }
+    std::cout << "[ measured ] at scale " << window.scale << ", " << TheSdl().description
+              << " makes the window " << unitsWidth << " x " << unitsHeight
+              << " in the desktop's units, " << window.content.width << " x "
+              << window.content.height << " screen pixels; its frame is " << found << std::endl;
+    RecordProperty("at 2x", found);
+    const AtTwice expected = ExpectedAtTwice();
+    EXPECT_EQ(unitsWidth, expected.unitsWidth) << "this SDL sizes its window otherwise at 2x";
+    EXPECT_EQ(unitsHeight, expected.unitsHeight);
+    EXPECT_EQ(block, expected.block) << "this SDL draws its window otherwise at 2x";
+    EXPECT_EQ(blurred, expected.blurred) << "the shell shows this SDL's window otherwise at 2x";
+    if (!blurred) {
+        EXPECT_EQ(exact.shaded, expected.shaded) << "the title bar covers the frame otherwise";
+    }
+    ExpectTitleBar(window);
+    const auto requested = Clock::now();
+    ASSERT_TRUE(AskToClose(*program));
+    ExpectCleanExit(*program, requested, "scaled");
+}
+
+}  // namespace
+
+#endif

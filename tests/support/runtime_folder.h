@@ -1,0 +1,27 @@
+#pragma once
+
+// A runtime folder of a test's own (XDG_RUNTIME_DIR for a compositor and its clients): a fresh
+// temporary folder, mode 0700, removed with everything in it when dropped.
+
+#include <string>
+
+class RuntimeFolder {
+public:
+    // A folder named /tmp/PREFIX.XXXXXX.
+    explicit RuntimeFolder(const std::string& prefix);
+    ~RuntimeFolder();
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+    const std::string& Path() const { return path; }
+
+    // The name of the one socket in the folder whose name starts with prefix and ends with suffix,
+    // or "" while there is none.
+    std::string Socket(const std::string& prefix, const std::string& suffix = "") const;
+
+private:
+    std::string path;
+};
+
+// The text without the line ends and spaces that end it.
+std::string Trimmed(std::string text);
