@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -49,11 +50,16 @@ protected:
     }
 
     // How much the resident size grows while the program waits in its loop under a stream of
-    // pointer motion over the window and key presses, from right after the first frame.
+    // pointer motion over the window and key presses, from right after the first frame; it may
+    // also shrink, as pages go back to the system. NaN, with the test failed, where there was no
+    // correct frame or no size to read.
     double GrowthKiB(const char* executable) {
         const auto program = Start({executable}, {});
         const Frame frame = WaitForFrame(*program);
-        if (frame.wrong != 0) return -1;
+        if (frame.wrong != 0) {
+            ADD_FAILURE() << executable << " showed no correct frame";
+            return std::nan("");
+        }
         const double before = StatusKiB(program->pid, "VmRSS");
         int rootX = 0;
         int rootY = 0;
@@ -72,6 +78,10 @@ protected:
         const double after = StatusKiB(program->pid, "VmRSS");
         RequestClose(server.x, frame.window);
         EXPECT_TRUE(program->WaitExit(10));
+        if (before < 0 || after < 0) {
+            ADD_FAILURE() << "no VmRSS of " << executable << " in /proc";
+            return std::nan("");
+        }
         std::cout << "[ measured ] " << executable << ": " << before << " KiB after the frame, "
                   << after << " KiB after 4 s of input" << std::endl;
         return after - before;
@@ -98,8 +108,7 @@ TEST_F(AgainstTheBaseline, StartsAndClosesWithinAFractionOfASecondOfBareSdl) {
 TEST_F(AgainstTheBaseline, KeepsNothingWhileItWaitsUnderInput) {
     const double demo = GrowthKiB(BRESENHAM_LINE);
     const double baseline = GrowthKiB(BASELINE);
-    ASSERT_GE(demo, 0);
-    ASSERT_GE(baseline, 0);
+    ASSERT_FALSE(std::isnan(demo) || std::isnan(baseline));
     // Allocators and X buffers settle by a page or a few; a program keeping anything per poll
     // grows by megabytes a second.
     EXPECT_LE(demo, std::max(baseline, 0.0) + kGrowthSlackKiB);
