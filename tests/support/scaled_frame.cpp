@@ -9,6 +9,9 @@ namespace {
 
 constexpr int kLinePixels = 31;
 constexpr int kNear = 2;  // screen pixels around the line where a filter may spread it
+// A line pixel is lost where no screen pixel of its square reaches a quarter of white: a linear
+// filter leaves at least half of white in one of them, a whole frame pixel split in two at 1.25x.
+constexpr int kLostBelow = 64;
 
 // The screen pixels [from, to) that frame pixel i covers at this scale, partly or wholly.
 struct Span {
@@ -120,7 +123,7 @@ FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY) 
             }
         }
         frame.dimmestLine = std::min(frame.dimmestLine, peak);
-        frame.lost += peak < 128 ? 1 : 0;
+        frame.lost += peak < kLostBelow ? 1 : 0;
     }
     for (int y = 0; y < height - 1; ++y) {
         for (int x = 0; x < width - 1; ++x) {

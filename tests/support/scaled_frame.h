@@ -50,7 +50,7 @@ struct FrameOnScreen {
     int block = 0;         // kExact: the side of each frame pixel's square, 1 when one to one
     int exactBlocks = 0;   // frame pixels shown as exact squares, of 307,200, at a whole scale
     int dimmestLine = 0;   // the dimmest line pixel's brightest screen pixel, 0 to 255
-    int lost = 0;          // line pixels with no screen pixel at half brightness or more
+    int lost = 0;          // line pixels with no screen pixel at a quarter of white or more
     int stray = 0;         // the brightest channel of the window away from the line
     int softest = 0;       // the largest distance of a window pixel from pure black or white
     std::string error;     // why the window could not be looked at; empty when it could

@@ -87,6 +87,8 @@ const LookCase kCases[] = {
      0},
     {"NearestAt1_5x", 1.5, 1.5, Filter::kNearest, Fault::kNone, Shown::kSharp, 0, 0},
     {"LinearAt1_5x", 1.5, 1.5, Filter::kLinear, Fault::kNone, Shown::kBlurred, 0, 0},
+    // Some frame pixels split evenly over two screen pixels at half brightness: soft, not lost.
+    {"LinearAt1_25x", 1.25, 1.25, Filter::kLinear, Fault::kNone, Shown::kBlurred, 0, 0},
     // 640 frame columns over 640.5 screen columns: the line, near the left edge, barely moves.
     {"LinearOverHalfAColumnMore", 640.5 / 640, 1, Filter::kLinear, Fault::kNone, Shown::kSharp, 0,
      0},
