@@ -193,10 +193,9 @@ Picture CaptureOutput(const Sway& sway, std::string* error) {
     int status = -1;
     const std::string ppm = sway.Run({"grim", "-o", "HEADLESS-1", "-t", "ppm", "-"}, &status);
     Picture picture = ParsePpm(ppm);
-    if (status != 0 || picture.width != sway.output.width || picture.height != sway.output.height) {
-        *error = "grim gave no " + std::to_string(sway.output.width) + " x " +
-                 std::to_string(sway.output.height) + " picture of the output (status " +
-                 std::to_string(status) + ", " + std::to_string(ppm.size()) + " bytes)";
+    if (status != 0 || picture.pixels.empty()) {
+        *error = "grim gave no picture of the output (status " + std::to_string(status) + ", " +
+                 std::to_string(ppm.size()) + " bytes)";
         return {};
     }
     return picture;

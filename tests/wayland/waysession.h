@@ -76,6 +76,7 @@ Capture CaptureFrame(const Sway& sway);
 
 std::string Describe(const Capture& capture);
 
-// The whole output in its own pixels, as grim reads it back; an empty picture with the reason in
-// error when it could not be read.
+// The whole output in its own pixels, as grim reads it back (a row or column short where the
+// output's size in the desktop's units is fractional: 2048 x 1535 at 1.25); an empty picture with
+// the reason in error when it could not be read.
 Picture CaptureOutput(const Sway& sway, std::string* error);
