@@ -26,7 +26,7 @@ struct ScaledRow {
     double scale;
     const char* scaleFilter;        // sway's filter for the output, "" for its own choice
     bool bothDisplays;              // WAYLAND_DISPLAY and DISPLAY set, no driver named
-    std::vector<std::string> env;   // what the user sets, besides SDL_VIDEODRIVER=wayland
+    std::vector<std::string> env;   // what the user sets, after SDL_VIDEODRIVER=wayland if not both
     std::optional<Shown> desktopScaled;
     std::optional<Shown> oneToOne;
 };
@@ -37,12 +37,14 @@ const ScaledRow kRows[] = {
     // What a user sees. sway's own filter is nearest at a whole scale and linear at a fraction.
     {"2x", 2, "", false, {}, Shown::kExact, Shown::kExact},
     {"1_5x", 1.5, "", false, {}, Shown::kBlurred, Shown::kSharp},
+    {"1_25x", 1.25, "", false, {}, Shown::kBlurred, Shown::kSharp},
     {"2x_BothDisplays", 2, "", true, {}, Shown::kExact, Shown::kExact},
     {"1_5x_BothDisplays", 1.5, "", true, {}, Shown::kBlurred, Shown::kSharp},
-    // What a user can set: the window at the desktop's size with every SDL, and sway's nearest
-    // filter for a sharp frame at a fraction.
+    // What a user can set: the window at the desktop's size with every SDL, through SDL 3's own
+    // setting or through X11; sway's nearest filter for a sharp frame at a fraction.
     {"2x_ScaleToDisplayOff", 2, "", false, {"SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY=0"}, Shown::kExact,
      std::nullopt},
+    {"2x_X11", 2, "", true, {"SDL_VIDEODRIVER=x11"}, Shown::kExact, std::nullopt},
     {"1_5x_NearestFilter", 1.5, "nearest", false, {}, Shown::kSharp, Shown::kSharp},
     {"1_5x_BothDisplays_NearestFilter", 1.5, "nearest", true, {}, Shown::kSharp, Shown::kSharp},
 };
@@ -119,10 +121,17 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     std::ostringstream measured;
     measured << "the window " << Size(window.width, window.height) << " in the desktop's units; "
              << Describe(frame);
-    if (frame.shown != Shown::kExact) {
+    const double screenWide = window.width * row.scale;
+    const double screenHigh = window.height * row.scale;
+    if (frame.shown != Shown::kExact && screenWide == probe.drawWidth &&
+        screenHigh == probe.drawHeight) {
+        measured << "; sway shows SDL's " << Size(probe.drawWidth, probe.drawHeight)
+                 << " pixels at their own size, " << 640 * 480 - frame.exactBlocks
+                 << " of them not exactly";
+    } else if (frame.shown != Shown::kExact) {
         measured << "; " << (frame.shown == Shown::kBlurred ? "blurred by sway, which" : "sway")
                  << " resamples SDL's " << Size(probe.drawWidth, probe.drawHeight) << " pixels to "
-                 << window.width * row.scale << " x " << window.height * row.scale;
+                 << screenWide << " x " << screenHigh;
     }
     std::cout << "[ measured ] " << measured.str() << std::endl;
     RecordProperty("window in the desktop's units", Size(window.width, window.height));
@@ -134,8 +143,13 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     EXPECT_EQ(window.x, 0);
     EXPECT_EQ(window.y, 0);
     EXPECT_EQ(window.shell, probe.videoDriver == "x11" ? "xwayland" : "xdg_shell");
-    EXPECT_LT(std::fabs(frame.width - unitsWide * row.scale), 1) << "screen pixels across";
-    EXPECT_LT(std::fabs(frame.height - unitsHigh * row.scale), 1) << "screen pixels down";
+    // Counted black, the window may come a screen pixel short where its edge blends with the
+    // desktop.
+    const auto covered = [](double size) { return static_cast<int>(std::ceil(size)); };
+    EXPECT_GE(frame.width, covered(unitsWide * row.scale) - 1) << "screen pixels across";
+    EXPECT_LE(frame.width, covered(unitsWide * row.scale)) << "screen pixels across";
+    EXPECT_GE(frame.height, covered(unitsHigh * row.scale) - 1) << "screen pixels down";
+    EXPECT_LE(frame.height, covered(unitsHigh * row.scale)) << "screen pixels down";
     EXPECT_STREQ(Name(frame.shown), Name(*expected)) << Describe(frame);
     EndAndExpectCleanExit(*program, 0, std::string(row.name));
 }
