@@ -57,7 +57,8 @@ Picture Render(double scaleX, double scaleY, Filter filter, Fault fault) {
                         (1 - ax) * ay * FrameValue(x0, y0 + 1, fault) +
                         ax * ay * FrameValue(x0 + 1, y0 + 1, fault);
             }
-            const auto grey = static_cast<uint32_t>(std::lround(value));
+            // Truncated, as an 8-bit filter lands: a pixel split in two halves comes out 127.
+            const auto grey = static_cast<uint32_t>(value);
             picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) +
                            static_cast<size_t>(x)] = grey * 0x010101u;
         }
