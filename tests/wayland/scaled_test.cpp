@@ -1,7 +1,7 @@
-// On a scaled desktop: the real program on sway's 2048 x 1536 output at 2x and at 1.5x, natively on
-// Wayland and with both displays set, and with the settings a user can make there; the window's
-// size in the desktop's units and in screen pixels, and how its frame shows, read back at the
-// output's own pixels.
+// On a scaled desktop: the real program on sway's 2048 x 1536 output at 2x, 1.5x and 1.25x,
+// natively on Wayland and with both displays set, and with the settings a user can make there; the
+// window's size in the desktop's units and in screen pixels, and how its frame shows, read back at
+// the output's own pixels.
 
 #include <cmath>
 #include <iostream>
