@@ -57,9 +57,9 @@ struct FrameOnScreen {
 };
 
 // Looks at the frame where each frame pixel covers scaleX x scaleY screen pixels: the window's size
-// in the desktop's units times the output's scale, over 640 x 480. The window's last screen column
-// and row, which a fractional size leaves partly covered, count for none of the measures but the
-// size.
+// in the desktop's units times the output's scale, over 640 x 480. Exact squares are counted over
+// the whole window; the other measures leave out its last screen column and row, which a fractional
+// size leaves partly covered and a filter blends with the desktop beneath.
 FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY);
 
 std::string Describe(const FrameOnScreen& frame);
