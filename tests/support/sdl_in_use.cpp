@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <sstream>
 
 #include "tests/support/child.h"
 #include "tests/support/process.h"
@@ -16,11 +17,20 @@ const SdlInUse& TheSdl() {
         SdlInUse in;
         SDL_version version;
         SDL_GetVersion(&version);
-        // sdl2-compat loads SDL 3 as it is loaded itself, and reports its own version.
-        in.onSdl3 = dlopen("libSDL3.so.0", RTLD_LAZY | RTLD_NOLOAD) != nullptr;
+        // sdl2-compat loads SDL 3 as it is loaded itself, and reports its own version; SDL 3's
+        // comes from SDL 3, as major * 1000000 + minor * 1000 + patch.
+        void* sdl3 = dlopen("libSDL3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        in.onSdl3 = sdl3 != nullptr;
         in.description = std::string(in.onSdl3 ? "sdl2-compat " : "SDL ") +
                          std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
-                         std::to_string(version.patch) + (in.onSdl3 ? " on SDL 3" : "");
+                         std::to_string(version.patch);
+        if (sdl3 != nullptr) {
+            const auto sdl3Version = reinterpret_cast<int (*)()>(dlsym(sdl3, "SDL_GetVersion"));
+            const int v = sdl3Version != nullptr ? sdl3Version() : 3000000;
+            in.description += " on SDL " + std::to_string(v / 1000000) + "." +
+                              std::to_string(v / 1000 % 1000) + "." + std::to_string(v % 1000);
+            dlclose(sdl3);
+        }
         return in;
     }();
     return sdl;
@@ -41,7 +51,8 @@ const std::vector<Driver>& RenderDrivers() {
     return drivers;
 }
 
-// The child prints the driver, the step and SDL's text, a line each, and releases what it made.
+// The child prints the driver, the step, SDL's text and the sizes, a line each, and releases what
+// it made.
 SdlProbe ProbeSdl(const std::vector<std::string>& env) {
     const ChildResult child = RunChild([&](const std::string&) {
         ApplyEnvironment(env);
@@ -56,12 +67,32 @@ SdlProbe ProbeSdl(const std::vector<std::string>& env) {
         const char* step = window == nullptr ? "CSDL::CreateWindow"
                            : renderer == nullptr ? "CSDL::CreateRenderer"
                                                  : "";
-        std::printf("%s\n%s\n%s", SDL_GetCurrentVideoDriver(), step, *step != '\0' ? SDL_GetError() : "");
+        int sizes[4] = {0, 0, 0, 0};
+        if (window != nullptr) SDL_GetWindowSize(window, &sizes[0], &sizes[1]);
+        if (renderer != nullptr) SDL_GetRendererOutputSize(renderer, &sizes[2], &sizes[3]);
+        std::printf("%s\n%s\n%s\n%d %d %d %d %d\n", SDL_GetCurrentVideoDriver(), step,
+                    *step != '\0' ? SDL_GetError() : "", sizes[0], sizes[1], sizes[2], sizes[3],
+                    SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY", SDL_FALSE) ? 1 : 0);
         if (renderer != nullptr) SDL_DestroyRenderer(renderer);
         if (window != nullptr) SDL_DestroyWindow(window);
         SDL_Quit();
     });
     const std::vector<std::string> lines = Lines(child.out);
-    if (lines.size() < 2) return {"", "probe", "the probe ended with " + std::to_string(child.status)};
-    return {lines[0], lines[1], lines.size() > 2 ? lines[2] : ""};
+    SdlProbe probe;
+    if (lines.size() < 2) {
+        probe.step = "probe";
+        probe.text = "the probe ended with " + std::to_string(child.status);
+        return probe;
+    }
+    probe.videoDriver = lines[0];
+    probe.step = lines[1];
+    probe.text = lines.size() > 2 ? lines[2] : "";
+    if (lines.size() > 3) {
+        std::istringstream sizes(lines[3]);
+        int scaleToDisplay = 0;
+        sizes >> probe.windowWidth >> probe.windowHeight >> probe.drawWidth >> probe.drawHeight >>
+            scaleToDisplay;
+        probe.scaleToDisplay = scaleToDisplay != 0;
+    }
+    return probe;
 }

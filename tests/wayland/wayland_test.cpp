@@ -22,90 +22,10 @@ TEST(WaylandWindow, NotRunWithoutSway) {
 #include <memory>
 #include <tuple>
 
-#include "tests/support/child.h"
-#include "tests/support/real_program.h"
 #include "tests/support/sdl_in_use.h"
-#include "tests/wayland/waysession.h"
+#include "tests/wayland/on_sway.h"
 
 namespace {
-
-constexpr double kStartTimeout = 30;  // seconds until the window shows the frame
-constexpr double kCloseTimeout = 1;   // seconds from a close request to the process's end
-
-// The real program as a client of the test's own compositor.
-class OnSway : public testing::Test {
-protected:
-    void SetUp() override {
-        sway = std::make_unique<Sway>(WithXwayland());
-        ASSERT_TRUE(sway->Ready()) << sway->error;
-    }
-
-    virtual bool WithXwayland() const { return false; }
-
-    // The compositor's client environment with no SDL driver named, then env.
-    std::vector<std::string> ClientEnv(const std::vector<std::string>& env) const {
-        std::vector<std::string> all = sway->ClientEnv();
-        all.insert(all.end(), {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"});
-        all.insert(all.end(), env.begin(), env.end());
-        return all;
-    }
-
-    // SDL's Wayland driver draws through Mesa's EGL even for the software renderer with the
-    // window framebuffer kept off GL (SDL 2.32's leak reports there come from libLLVM and from
-    // modules unloaded before the check), so no row here keeps GL out and LeakSanitizer is off
-    // for all of them, as for the X tests' GL rows. valgrind checks those in the plain build.
-    std::unique_ptr<Process> Launch(const std::vector<std::string>& env) {
-        std::vector<std::string> all = ClientEnv(env);
-        const std::vector<std::string> leakCheck = SanitizerEnv(false);
-        all.insert(all.end(), leakCheck.begin(), leakCheck.end());
-        started = Clock::now();
-        return std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, all);
-    }
-
-    // Waits until the compositor shows the window at 0,0, 640 x 480, with exactly the demo's
-    // frame; fails the test if it never does.
-    Toplevel WaitForFrame(Process& program) {
-        Toplevel window;
-        Capture capture;
-        WaitFor(kStartTimeout, [&] {
-            if (!program.Running()) return true;
-            window = FindToplevel(*sway);
-            if (!window.found || window.width != 640 || window.height != 480) return false;
-            capture = CaptureFrame(*sway);
-            return capture.wrong == 0;
-        });
-        EXPECT_TRUE(window.found) << "no window titled \"Bresenham Line\" in sway's tree; program "
-                                  << (program.Running() ? "running" : "ended") << ", output: "
-                                  << program.Out() << program.Err();
-        EXPECT_EQ(window.width, 640);
-        EXPECT_EQ(window.height, 480);
-        EXPECT_EQ(window.x, 0);
-        EXPECT_EQ(window.y, 0);
-        EXPECT_EQ(capture.wrong, 0) << Describe(capture) << "; program output: " << program.Out();
-        return window;
-    }
-
-    // Asks for the program's end the way sway does on a user's close (signal 0), or sends it a
-    // signal, and checks that it exits within a second, cleanly and silently.
-    void EndAndExpectCleanExit(Process& program, int signal, const std::string& label) {
-        const auto requested = Clock::now();
-        if (signal == 0) {
-            int status = -1;
-            sway->Run({"swaymsg", "[title=\"Bresenham Line\"] kill"}, &status);
-            ASSERT_EQ(status, 0) << "swaymsg could not ask for the close";
-        } else {
-            program.Signal(signal);
-        }
-        ASSERT_TRUE(program.WaitExit(kCloseTimeout)) << "still running " << kCloseTimeout
-                                                     << " s after the request";
-        Report(label + " close-to-exit", SecondsSince(requested));
-        EXPECT_EQ(program.status, 0) << program.Err();
-        EXPECT_EQ(program.Out(), "");
-    }
-
-    std::unique_ptr<Sway> sway;
-    Clock::time_point started;
-};
 
 // How a test ends the program.
 struct Ending {

@@ -3,6 +3,7 @@
 #include "tests/wayland/waysession.h"
 
 #include <csignal>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -12,25 +13,60 @@ namespace {
 
 constexpr double kStartTimeout = 20;  // seconds for the compositor to come up, Xwayland included
 
-std::string Config(const std::string& dir, bool xwayland) {
-    std::string config =
-        "output HEADLESS-1 mode 1024x768 position 0 0 bg #FF00FF solid_color\n"
-        "default_border none\n"
-        "default_floating_border none\n"
-        "for_window [title=\".*\"] floating enable, move position 0 0\n";
-    if (!xwayland) return config + "xwayland disable\n";
+std::string Config(const std::string& dir, bool xwayland, const SwayOutput& output) {
+    std::ostringstream config;
+    config << "output HEADLESS-1 mode " << output.width << "x" << output.height
+           << " position 0 0 scale " << output.scale
+           << (output.scaleFilter.empty() ? "" : " scale_filter " + output.scaleFilter)
+           << " bg #FF00FF solid_color\n"
+              "default_border none\n"
+              "default_floating_border none\n"
+              "for_window [title=\".*\"] floating enable, move position 0 0\n";
+    if (!xwayland) return config.str() + "xwayland disable\n";
     // sway hands its clients the display of its Xwayland; this client writes it down.
-    return config + "xwayland enable\n"
-                    "exec sh -c 'echo \"$DISPLAY\" > " + dir + "/display.part && mv " + dir +
+    return config.str() + "xwayland enable\n"
+                          "exec sh -c 'echo \"$DISPLAY\" > " + dir + "/display.part && mv " + dir +
            "/display.part " + dir + "/display'\n";
+}
+
+// The output as sway's IPC is to report it once it is up: name, mode and scale in thousandths.
+std::string OutputLine(const SwayOutput& output) {
+    return "HEADLESS-1 " + std::to_string(output.width) + "x" + std::to_string(output.height) +
+           " " + std::to_string(std::lround(output.scale * 1000));
+}
+
+// A binary PPM (P6, 8 bits a channel) as a picture; an empty one when the text is not such a file.
+Picture ParsePpm(const std::string& ppm) {
+    std::istringstream in(ppm);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();  // the one whitespace character before the pixels
+    if (!in || magic != "P6" || maximum != 255 || width <= 0 || height <= 0) return {};
+    const auto offset = static_cast<size_t>(in.tellg());
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (ppm.size() != offset + 3 * count) return {};
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(count);
+    const auto byte = [&](size_t i) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(ppm[offset + i]));
+    };
+    for (size_t i = 0; i < count; ++i) {
+        picture.pixels[i] = (byte(3 * i) << 16) | (byte(3 * i + 1) << 8) | byte(3 * i + 2);
+    }
+    return picture;
 }
 
 }  // namespace
 
-Sway::Sway(bool xwayland) : runtime("sway-runtime") {
+Sway::Sway(bool xwayland, const SwayOutput& wanted) : output(wanted), runtime("sway-runtime") {
     runtimeDir = runtime.Path();
     {
-        std::ofstream(runtimeDir + "/config") << Config(runtimeDir, xwayland);
+        std::ofstream(runtimeDir + "/config") << Config(runtimeDir, xwayland, output);
     }
     compositor = std::make_unique<Process>(
         std::vector<std::string>{"sway", "--config", runtimeDir + "/config"},
@@ -40,7 +76,7 @@ Sway::Sway(bool xwayland) : runtime("sway-runtime") {
 
     // Ready once both sockets are there, the output answers through IPC at its size and, with
     // Xwayland, its display has been handed out.
-    std::string output;
+    std::string reported;
     const bool up = WaitFor(kStartTimeout, [&] {
         if (!compositor->Running()) return true;
         if (waylandDisplay.empty()) waylandDisplay = runtime.Socket("wayland-");
@@ -53,17 +89,19 @@ Sway::Sway(bool xwayland) : runtime("sway-runtime") {
             x11Display = Trimmed(ReadFile(runtimeDir + "/display"));
             if (x11Display.empty()) return false;
         }
-        output = Trimmed(Run({"sh", "-c",
-                              "swaymsg -r -t get_outputs | jq -r '.[] | select(.active) | "
-                              "\"\\(.name) \\(.rect.x),\\(.rect.y) \\(.rect.width)x\\(.rect.height)\"'"}));
-        return output == "HEADLESS-1 0,0 1024x768";
+        reported = Trimmed(Run({"sh", "-c",
+                                "swaymsg -r -t get_outputs | jq -r '.[] | select(.active) | "
+                                "\"\\(.name) \\(.current_mode.width)x\\(.current_mode.height) "
+                                "\\(.scale * 1000 | round)\"'"}));
+        return reported == OutputLine(output);
     });
     if (!compositor->Running()) {
         error = "sway ended with status " + std::to_string(compositor->status) + ": " + compositor->Err();
     } else if (!up) {
         error = "sway not ready within " + std::to_string(kStartTimeout) + " s (socket \"" +
                 waylandDisplay + "\", IPC \"" + ipcSocket + "\", X display \"" + x11Display +
-                "\", output \"" + output + "\"): " + compositor->Err();
+                "\", output \"" + reported + "\", wanted \"" + OutputLine(output) +
+                "\"): " + compositor->Err();
     }
 }
 
@@ -101,17 +139,9 @@ Toplevel FindToplevel(const Sway& sway) {
 Capture CaptureFrame(const Sway& sway) {
     int status = -1;
     const std::string ppm = sway.Run({"grim", "-g", "0,0 640x480", "-t", "ppm", "-"}, &status);
+    const Picture picture = ParsePpm(ppm);
     Capture capture;
-    std::istringstream in(ppm);
-    std::string magic;
-    int width = 0;
-    int height = 0;
-    int maximum = 0;
-    in >> magic >> width >> height >> maximum;
-    in.get();  // the one whitespace character before the pixels
-    const auto offset = static_cast<size_t>(in.tellg());
-    if (status != 0 || magic != "P6" || width != 640 || height != 480 || maximum != 255 ||
-        ppm.size() != offset + 640 * 480 * 3) {
+    if (status != 0 || picture.width != 640 || picture.height != 480) {
         capture.first = "grim gave no 640 x 480 picture (status " + std::to_string(status) + ", " +
                         std::to_string(ppm.size()) + " bytes)";
         return capture;
@@ -119,13 +149,8 @@ Capture CaptureFrame(const Sway& sway) {
     capture.wrong = 0;
     for (int py = 0; py < 480; ++py) {
         for (int px = 0; px < 640; ++px) {
-            const size_t at = offset + 3 * static_cast<size_t>(py * 640 + px);
-            const auto channel = [&](size_t i) {
-                return static_cast<unsigned>(static_cast<unsigned char>(ppm[at + i]));
-            };
-            const unsigned rgb = (channel(0) << 16) | (channel(1) << 8) | channel(2);
-            const unsigned expected = (px <= 30 && py == px / 3) ? 0xFFFFFFu : 0u;
-            if (rgb == expected) continue;
+            const uint32_t rgb = picture.At(px, py);
+            if (rgb == FramePixel(px, py)) continue;
             if (++capture.wrong <= 5) {
                 std::ostringstream pixel;
                 pixel << " (" << px << ", " << py << ")=" << std::hex << rgb;
@@ -134,6 +159,18 @@ Capture CaptureFrame(const Sway& sway) {
         }
     }
     return capture;
+}
+
+Picture CaptureOutput(const Sway& sway, std::string* error) {
+    int status = -1;
+    const std::string ppm = sway.Run({"grim", "-o", "HEADLESS-1", "-t", "ppm", "-"}, &status);
+    Picture picture = ParsePpm(ppm);
+    if (status != 0 || picture.pixels.empty()) {
+        *error = "grim gave no picture of the output (status " + std::to_string(status) + ", " +
+                 std::to_string(ppm.size()) + " bytes)";
+        return {};
+    }
+    return picture;
 }
 
 std::string Describe(const Capture& capture) {

@@ -9,14 +9,25 @@
 
 #include "tests/support/process.h"
 #include "tests/support/runtime_folder.h"
+#include "tests/support/scaled_frame.h"
+
+// The one output of a Sway: its mode in pixels, the scale of the desktop on it, and how sway
+// scales a window drawn for a lower density than the output's ("" for sway's own choice, nearest
+// at a whole scale and linear elsewhere; or "linear" or "nearest").
+struct SwayOutput {
+    int width = 1024;
+    int height = 768;
+    double scale = 1;
+    std::string scaleFilter;
+};
 
 // sway on its headless backend with the pixman renderer and no input devices, in a runtime folder
-// of its own (a fresh temporary one, mode 0700), with one 1024 x 768 output on a magenta
-// background, no borders and every window floating at 0,0. With xwayland it also runs Xwayland,
-// whose display then goes to the clients.
+// of its own (a fresh temporary one, mode 0700), with one output (1024 x 768 unless told) on a
+// magenta background, no borders and every window floating at 0,0. With xwayland it also runs
+// Xwayland, whose display then goes to the clients.
 class Sway {
 public:
-    explicit Sway(bool xwayland = false);
+    explicit Sway(bool xwayland = false, const SwayOutput& output = {});
     ~Sway();
     Sway(const Sway&) = delete;
     Sway& operator=(const Sway&) = delete;
@@ -31,6 +42,7 @@ public:
     // Process, -1 when it did not end within 10 s.
     std::string Run(const std::vector<std::string>& argv, int* status = nullptr) const;
 
+    SwayOutput output;
     std::string error;          // why the compositor is not ready; empty once it is
     std::string runtimeDir;
     std::string waylandDisplay;  // "wayland-N"
@@ -65,3 +77,8 @@ struct Capture {
 Capture CaptureFrame(const Sway& sway);
 
 std::string Describe(const Capture& capture);
+
+// The whole output in its own pixels, as grim reads it back (a row or column short where the
+// output's size in the desktop's units is fractional: 2048 x 1535 at 1.25); an empty picture with
+// the reason in error when it could not be read.
+Picture CaptureOutput(const Sway& sway, std::string* error);

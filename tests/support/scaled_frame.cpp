@@ -1,0 +1,168 @@
+// What a picture of the screen holds of the demo's frame, whole pixels or resampled.
+
+#include "tests/support/scaled_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kLinePixels = 31;
+constexpr int kNear = 2;  // screen pixels around the line where a filter may spread it
+// A line pixel is lost where no screen pixel of its square reaches a quarter of white: a linear
+// filter leaves at least half of white in one of them, a whole frame pixel split in two at 1.25x.
+constexpr int kLostBelow = 64;
+
+// The screen pixels [from, to) that frame pixel i covers at this scale, partly or wholly.
+struct Span {
+    int from;
+    int to;
+};
+
+Span Footprint(int i, double scale) {
+    return {static_cast<int>(std::floor(i * scale)), static_cast<int>(std::ceil((i + 1) * scale))};
+}
+
+int Channel(uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFFu); }
+
+// How white a pixel is: its dimmest channel.
+int Whiteness(uint32_t rgb) {
+    return std::min({Channel(rgb, 16), Channel(rgb, 8), Channel(rgb, 0)});
+}
+
+int Brightest(uint32_t rgb) {
+    return std::max({Channel(rgb, 16), Channel(rgb, 8), Channel(rgb, 0)});
+}
+
+// How far a pixel lies from pure black or pure white: its farthest channel.
+int Softness(uint32_t rgb) {
+    int softness = 0;
+    for (const int shift : {16, 8, 0}) {
+        const int c = Channel(rgb, shift);
+        softness = std::max(softness, std::min(c, 255 - c));
+    }
+    return softness;
+}
+
+int BlackRun(const Picture& picture, int x, int y, int dx, int dy) {
+    int run = 0;
+    while (x < picture.width && y < picture.height && picture.At(x, y) == 0) {
+        ++run;
+        x += dx;
+        y += dy;
+    }
+    return run;
+}
+
+bool NearLine(int x, int y, double scaleX, double scaleY) {
+    for (int i = 0; i < kLinePixels; ++i) {
+        const Span across = Footprint(i, scaleX);
+        const Span down = Footprint(i / 3, scaleY);
+        if (x >= across.from - kNear && x < across.to + kNear && y >= down.from - kNear &&
+            y < down.to + kNear) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Frame pixels shown as exact k x k squares of screen pixels.
+int ExactBlocks(const Picture& picture, int k) {
+    int exact = 0;
+    for (int y = 0; y < kFrameHeight; ++y) {
+        for (int x = 0; x < kFrameWidth; ++x) {
+            bool same = true;
+            for (int sy = y * k; same && sy < (y + 1) * k; ++sy) {
+                for (int sx = x * k; same && sx < (x + 1) * k; ++sx) {
+                    same = picture.At(sx, sy) == FramePixel(x, y);
+                }
+            }
+            exact += same ? 1 : 0;
+        }
+    }
+    return exact;
+}
+
+}  // namespace
+
+const char* Name(Shown shown) {
+    switch (shown) {
+        case Shown::kExact: return "exact";
+        case Shown::kSharp: return "sharp";
+        case Shown::kBlurred: return "blurred";
+        case Shown::kBroken: return "broken";
+    }
+    return "?";
+}
+
+FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY) {
+    FrameOnScreen frame;
+    frame.width = BlackRun(picture, 0, static_cast<int>(100 * scaleY), 1, 0);
+    frame.height = BlackRun(picture, static_cast<int>(100 * scaleX), 0, 0, 1);
+    const int width = static_cast<int>(std::ceil(kFrameWidth * scaleX - 1e-9));
+    const int height = static_cast<int>(std::ceil(kFrameHeight * scaleY - 1e-9));
+    if (width > picture.width || height > picture.height || width < 2 || height < 2) {
+        frame.error = "a window of " + std::to_string(width) + " x " + std::to_string(height) +
+                      " screen pixels does not fit in the picture's " +
+                      std::to_string(picture.width) + " x " + std::to_string(picture.height);
+        return frame;
+    }
+    const long whole = std::lround(scaleX);
+    const bool wholeScale = whole >= 1 && std::fabs(scaleX - static_cast<double>(whole)) < 1e-9 &&
+                            std::fabs(scaleY - static_cast<double>(whole)) < 1e-9;
+    if (wholeScale) frame.exactBlocks = ExactBlocks(picture, static_cast<int>(whole));
+
+    frame.dimmestLine = 255;
+    for (int i = 0; i < kLinePixels; ++i) {
+        const Span across = Footprint(i, scaleX);
+        const Span down = Footprint(i / 3, scaleY);
+        int peak = 0;
+        for (int y = down.from; y < down.to; ++y) {
+            for (int x = across.from; x < across.to; ++x) {
+                peak = std::max(peak, Whiteness(picture.At(x, y)));
+            }
+        }
+        frame.dimmestLine = std::min(frame.dimmestLine, peak);
+        frame.lost += peak < kLostBelow ? 1 : 0;
+    }
+    for (int y = 0; y < height - 1; ++y) {
+        for (int x = 0; x < width - 1; ++x) {
+            const uint32_t rgb = picture.At(x, y);
+            frame.softest = std::max(frame.softest, Softness(rgb));
+            if (rgb != 0 && !NearLine(x, y, scaleX, scaleY)) {
+                frame.stray = std::max(frame.stray, Brightest(rgb));
+            }
+        }
+    }
+
+    if (wholeScale && frame.exactBlocks == kFrameWidth * kFrameHeight) {
+        frame.shown = Shown::kExact;
+        frame.block = static_cast<int>(whole);
+    } else if (frame.lost > 0 || frame.stray > 0) {
+        frame.shown = Shown::kBroken;
+    } else {
+        frame.shown = frame.softest <= kSharpness ? Shown::kSharp : Shown::kBlurred;
+    }
+    return frame;
+}
+
+std::string Describe(const FrameOnScreen& frame) {
+    if (!frame.error.empty()) return frame.error;
+    std::string text = std::string(Name(frame.shown)) + ": the window " +
+                       std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+                       " screen pixels";
+    if (frame.shown == Shown::kExact) {
+        return text + ", each frame pixel " +
+               (frame.block == 1 ? std::string("one to one")
+                                 : "a " + std::to_string(frame.block) + " x " +
+                                       std::to_string(frame.block) + " square") +
+               ", " + std::to_string(frame.exactBlocks) + " of 307200 exact";
+    }
+    if (frame.exactBlocks > 0) {
+        text += ", " + std::to_string(frame.exactBlocks) + " of 307200 frame pixels exact";
+    }
+    return text + "; the dimmest line pixel peaks at " + std::to_string(frame.dimmestLine) +
+           " of 255, " + std::to_string(frame.lost) + " of 31 lost; away from the line the " +
+           "brightest channel is " + std::to_string(frame.stray) + "; window pixels lie up to " +
+           std::to_string(frame.softest) + " from black or white";
+}

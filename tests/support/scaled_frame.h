@@ -1,0 +1,65 @@
+#pragma once
+
+// The demo's frame as a desktop shows it, scaled or not: a picture read back from the screen, and
+// what it holds of the frame where each of the frame's pixels covers a square, whole or fractional,
+// of screen pixels.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A picture of the screen: width x height pixels 0xRRGGBB, row by row from the top.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t At(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+};
+
+constexpr int kFrameWidth = 640;
+constexpr int kFrameHeight = 480;
+
+// The demo's frame: white at (x, x / 3) for x = 0 to 30, opaque black everywhere else.
+constexpr uint32_t FramePixel(int x, int y) {
+    return x >= 0 && x <= 30 && y == x / 3 ? 0xFFFFFFu : 0u;
+}
+
+// How the frame shows, from the best to the worst.
+enum class Shown {
+    kExact,    // each frame pixel is a square of whole screen pixels, all of exactly its colour
+    kSharp,    // resampled, yet every window pixel lies within kSharpness of black or of white
+    kBlurred,  // resampled into greys: every line pixel is there and in its place, but soft
+    kBroken,   // a line pixel is lost, or something is lit away from the line
+};
+
+// How far from pure black or white (of 255) a pixel may be in a sharp frame: a softness the eye
+// does not see at a pixel's size, while a linear filter's blur between whole pixels exceeds it.
+constexpr int kSharpness = 32;
+
+const char* Name(Shown shown);
+
+// What a picture with the program's window at its top-left corner shows of the frame.
+struct FrameOnScreen {
+    Shown shown = Shown::kBroken;
+    int width = 0;         // screen pixels of the window, counted black from its left edge
+    int height = 0;        // and from its top edge, along a row and a column away from the line
+    int block = 0;         // kExact: the side of each frame pixel's square, 1 when one to one
+    int exactBlocks = 0;   // frame pixels shown as exact squares, of 307,200, at a whole scale
+    int dimmestLine = 0;   // the dimmest line pixel's brightest screen pixel, 0 to 255
+    int lost = 0;          // line pixels with no screen pixel at a quarter of white or more
+    int stray = 0;         // the brightest channel of the window away from the line
+    int softest = 0;       // the largest distance of a window pixel from pure black or white
+    std::string error;     // why the window could not be looked at; empty when it could
+};
+
+// Looks at the frame where each frame pixel covers scaleX x scaleY screen pixels: the window's size
+// in the desktop's units times the output's scale, over 640 x 480. Exact squares are counted over
+// the whole window; the other measures leave out its last screen column and row, which a fractional
+// size leaves partly covered and a filter blends with the desktop beneath.
+FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY);
+
+std::string Describe(const FrameOnScreen& frame);

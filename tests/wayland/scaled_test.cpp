@@ -1,0 +1,162 @@
+// On a scaled desktop: the real program on sway's 2048 x 1536 output at 2x, 1.5x and 1.25x,
+// natively on Wayland and with both displays set, and with the settings a user can make there; the
+// window's size in the desktop's units and in screen pixels, and how its frame shows, read back at
+// the output's own pixels.
+
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/scaled_frame.h"
+#include "tests/support/sdl_in_use.h"
+#include "tests/wayland/on_sway.h"
+
+namespace {
+
+// A scaled desktop, how the program is started on it, and how its frame must show there. The last
+// two follow what the SDL in use does with a window that does not ask for high density: leave it
+// to the desktop to scale (SDL 2; any SDL on X11), or make it one to one with the screen's pixels
+// (SDL 3 on Wayland with SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY on, as sdl2-compat sets it). A row that
+// has no expectation for one of them is there to rule that one out.
+struct ScaledRow {
+    const char* name;
+    double scale;
+    const char* scaleFilter;        // sway's filter for the output, "" for its own choice
+    bool bothDisplays;              // WAYLAND_DISPLAY and DISPLAY set, no driver named
+    std::vector<std::string> env;   // what the user sets, after SDL_VIDEODRIVER=wayland if not both
+    std::optional<Shown> desktopScaled;
+    std::optional<Shown> oneToOne;
+};
+
+void PrintTo(const ScaledRow& row, std::ostream* out) { *out << row.name; }
+
+const ScaledRow kRows[] = {
+    // What a user sees. sway's own filter is nearest at a whole scale and linear at a fraction.
+    {"2x", 2, "", false, {}, Shown::kExact, Shown::kExact},
+    {"1_5x", 1.5, "", false, {}, Shown::kBlurred, Shown::kSharp},
+    {"1_25x", 1.25, "", false, {}, Shown::kBlurred, Shown::kSharp},
+    {"2x_BothDisplays", 2, "", true, {}, Shown::kExact, Shown::kExact},
+    {"1_5x_BothDisplays", 1.5, "", true, {}, Shown::kBlurred, Shown::kSharp},
+    // What a user can set: the window at the desktop's size with every SDL, through SDL 3's own
+    // setting or through X11; sway's nearest filter for a sharp frame at a fraction.
+    {"2x_ScaleToDisplayOff", 2, "", false, {"SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY=0"}, Shown::kExact,
+     std::nullopt},
+    {"2x_X11", 2, "", true, {"SDL_VIDEODRIVER=x11"}, Shown::kExact, std::nullopt},
+    {"1_5x_NearestFilter", 1.5, "nearest", false, {}, Shown::kSharp, Shown::kSharp},
+    {"1_5x_BothDisplays_NearestFilter", 1.5, "nearest", true, {}, Shown::kSharp, Shown::kSharp},
+};
+
+bool Offers(const std::string& globals, const std::string& name) {
+    return ("\n" + globals).find("\n" + name + "\n") != std::string::npos;
+}
+
+std::string Size(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+class ScaledOutput : public OnSway, public testing::WithParamInterface<ScaledRow> {
+protected:
+    bool WithXwayland() const override { return GetParam().bothDisplays; }
+    SwayOutput Output() const override {
+        return {2048, 1536, GetParam().scale, GetParam().scaleFilter};
+    }
+};
+
+TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
+    const ScaledRow& row = GetParam();
+    // SDL 3 makes a window one to one only with the compositor's viewports and outputs in the
+    // desktop's units, and at a fraction only with its fractional scale; sway offers all three.
+    const std::string globals = sway->Run({WAYLAND_INPUT, "--globals"});
+    for (const char* needed :
+         {"wp_viewporter", "zxdg_output_manager_v1", "wp_fractional_scale_manager_v1"}) {
+        ASSERT_TRUE(Offers(globals, needed)) << "the compositor does not offer " << needed;
+    }
+    std::vector<std::string> env;
+    if (!row.bothDisplays) env.emplace_back("SDL_VIDEODRIVER=wayland");
+    env.insert(env.end(), row.env.begin(), row.env.end());
+    const SdlProbe probe = ProbeSdl(ClientEnv(env));
+    ASSERT_EQ(probe.step, "") << probe.text;
+    if (!row.bothDisplays) {
+        ASSERT_EQ(probe.videoDriver, "wayland");
+    }
+    // SDL draws the frame's own pixels and leaves their scaling to the compositor.
+    EXPECT_EQ(Size(probe.drawWidth, probe.drawHeight), Size(640, 480))
+        << TheSdl().description << " draws the window at a size of its own";
+
+    const bool oneToOne = TheSdl().onSdl3 && probe.videoDriver == "wayland" && probe.scaleToDisplay;
+    std::cout << "[ follows  ] " << TheSdl().description << " on " << probe.videoDriver << ": "
+              << (oneToOne ? "the window one to one with the screen's pixels "
+                             "(SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY on)"
+                           : "the desktop scales the window")
+              << std::endl;
+    const std::optional<Shown> expected = oneToOne ? row.oneToOne : row.desktopScaled;
+    ASSERT_TRUE(expected.has_value()) << "the setting did not take: " << TheSdl().description
+                                      << " still makes the window one to one";
+    const int unitsWide = oneToOne ? static_cast<int>(std::lround(640 / row.scale)) : 640;
+    const int unitsHigh = oneToOne ? static_cast<int>(std::lround(480 / row.scale)) : 480;
+
+    const auto program = Launch(env);
+    Toplevel window;
+    FrameOnScreen frame;
+    bool looked = false;
+    std::string error;
+    WaitFor(kStartTimeout, [&] {
+        if (!program->Running()) return true;
+        window = FindToplevel(*sway);
+        if (!window.found) return false;
+        const Picture picture = CaptureOutput(*sway, &error);
+        if (picture.pixels.empty()) return false;
+        frame = LookAtFrame(picture, window.width * row.scale / kFrameWidth,
+                            window.height * row.scale / kFrameHeight);
+        looked = true;
+        return window.width == unitsWide && window.height == unitsHigh && frame.shown == *expected;
+    });
+    ASSERT_TRUE(window.found) << "no window titled \"Bresenham Line\" in sway's tree; program "
+                              << (program->Running() ? "running" : "ended") << ", output: "
+                              << program->Out() << program->Err();
+    ASSERT_TRUE(looked) << error;
+    std::ostringstream measured;
+    measured << "the window " << Size(window.width, window.height) << " in the desktop's units; "
+             << Describe(frame);
+    const double screenWide = window.width * row.scale;
+    const double screenHigh = window.height * row.scale;
+    if (frame.shown != Shown::kExact && screenWide == probe.drawWidth &&
+        screenHigh == probe.drawHeight) {
+        measured << "; sway shows SDL's " << Size(probe.drawWidth, probe.drawHeight)
+                 << " pixels at their own size, " << 640 * 480 - frame.exactBlocks
+                 << " of them not exactly";
+    } else if (frame.shown != Shown::kExact) {
+        measured << "; " << (frame.shown == Shown::kBlurred ? "blurred by sway, which" : "sway")
+                 << " resamples SDL's " << Size(probe.drawWidth, probe.drawHeight) << " pixels to "
+                 << screenWide << " x " << screenHigh;
+    }
+    std::cout << "[ measured ] " << measured.str() << std::endl;
+    RecordProperty("window in the desktop's units", Size(window.width, window.height));
+    RecordProperty("window in screen pixels", Size(frame.width, frame.height));
+    RecordProperty("frame", Describe(frame));
+
+    EXPECT_EQ(Size(window.width, window.height), Size(unitsWide, unitsHigh))
+        << "expected for " << TheSdl().description;
+    EXPECT_EQ(window.x, 0);
+    EXPECT_EQ(window.y, 0);
+    EXPECT_EQ(window.shell, probe.videoDriver == "x11" ? "xwayland" : "xdg_shell");
+    // Counted black, the window may come a screen pixel short where its edge blends with the
+    // desktop.
+    const auto covered = [](double size) { return static_cast<int>(std::ceil(size)); };
+    EXPECT_GE(frame.width, covered(unitsWide * row.scale) - 1) << "screen pixels across";
+    EXPECT_LE(frame.width, covered(unitsWide * row.scale)) << "screen pixels across";
+    EXPECT_GE(frame.height, covered(unitsHigh * row.scale) - 1) << "screen pixels down";
+    EXPECT_LE(frame.height, covered(unitsHigh * row.scale)) << "screen pixels down";
+    EXPECT_STREQ(Name(frame.shown), Name(*expected)) << Describe(frame);
+    EndAndExpectCleanExit(*program, 0, std::string(row.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScaledOutput, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<ScaledRow>& param) {
+                             return std::string(param.param.name);
+                         });
+
+}  // namespace
