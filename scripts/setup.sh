@@ -1,5 +1,5 @@
-# Shared by scripts/run and scripts/test: installs missing Debian packages and configures and
-# builds the project in a build folder. Meant to be sourced.
+# Shared by the scripts: installs missing Debian packages, configures and builds the project in a
+# build folder, and fetches Debian sources. Meant to be sourced.
 
 # What the program needs to build, and what its tests need besides: GoogleTest; for the window
 # tests an X server of their own (Xvfb with its keyboard maps), Xlib and XTest to look and to act,
@@ -79,4 +79,45 @@ build_in() {
     cmake -S . -B "$dir" "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory >/dev/null ||
         cmake --build "$dir" -- --no-print-directory
+}
+
+# apt-get source through a sources list of its own: the entries of this machine's apt sources as
+# deb-src, with their own package lists, so that nothing of the machine's apt set-up changes.
+fetch_source() {
+    local package=$1 version=$2 into=$3 apt
+    apt=$(mktemp -d)
+    chmod 755 "$apt"  # apt fetches as its own user
+    mkdir -p "$apt/lists/partial" "$apt/parts"
+    if [ -f /etc/apt/sources.list ]; then
+        sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list >"$apt/sources.list"
+    else
+        : >"$apt/sources.list"
+    fi
+    local file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] && sed 's/^Types:.*/Types: deb-src/' "$file" >"$apt/parts/$(basename "$file")"
+    done
+    for file in /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] && sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file" >"$apt/parts/$(basename "$file")"
+    done
+    local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
+        -o "Dir::State::Lists=$apt/lists" -o "APT::Get::List-Cleanup=0")
+    apt-get "${options[@]}" update -qq
+    mkdir -p "$into"
+    chown _apt "$into" 2>/dev/null || chmod 1777 "$into"  # apt downloads as its own user
+    (cd "$into" && apt-get "${options[@]}" source -qq "$package=$version" >/dev/null)
+    rm -rf "$apt"
+}
+
+# The Debian version of the SDL2 this machine's libsdl2-dev was built from, for building the same
+# SDL2 for another system; stops where libsdl2-dev does not come from SDL2's own libsdl2 sources.
+sdl2_source_version() {
+    local source
+    source=$(dpkg-query -W -f='${source:Package}' libsdl2-dev)
+    if [ "$source" != libsdl2 ]; then
+        # sdl2-compat is the SDL2 API over SDL 3, which would have to be built as well.
+        echo "This machine's libsdl2-dev comes from $source, not SDL2's own libsdl2 sources" >&2
+        exit 1
+    fi
+    dpkg-query -W -f='${source:Version}' libsdl2-dev
 }
