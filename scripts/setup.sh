@@ -121,3 +121,49 @@ sdl2_source_version() {
     fi
     dpkg-query -W -f='${source:Version}' libsdl2-dev
 }
+
+# The web build: emscripten, and for its tests and pages Chromium and node with npm.
+web_packages=(cmake make libsdl2-dev dpkg-dev emscripten chromium nodejs npm)
+
+# prepare_web: makes emscripten usable and builds SDL2 for the web once, from Debian's source of
+# the SDL2 this machine has, kept in the cache by SDL and emscripten version; sets web_sdl_dir to
+# its CMake package folder. Configuring SDL takes minutes, since each of its checks is an emcc link.
+prepare_web() {
+    # emscripten's JavaScript tools need Debian's acorn, which a node from elsewhere may not look for.
+    if ! node -e 'require("acorn")' >/dev/null 2>&1; then
+        export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+    fi
+    local sdl_version emscripten_version prefix work src
+    sdl_version=$(sdl2_source_version)
+    emscripten_version=$(dpkg-query -W -f='${Version}' emscripten)
+    prefix=$cache_dir/sdl2-emscripten-$emscripten_version-$sdl_version
+    web_sdl_dir=$prefix/lib/cmake/SDL2
+    [ -f "$prefix/lib/libSDL2.a" ] && return 0
+    echo "Building SDL2 $sdl_version for the web with emscripten $emscripten_version into $prefix (once)"
+    mkdir -p "$cache_dir"
+    work=$(mktemp -d)
+    fetch_source libsdl2 "$sdl_version" "$work"
+    src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -1)
+    # The emscripten sysroot has SDL 1 headers on its default path and a CMake package for SDL 2
+    # that means emscripten's network ports: the build uses this one by its folder alone.
+    emcmake cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix.partial" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+        >"$work/log" 2>&1 || { tail -20 "$work/log" >&2; exit 1; }
+    cmake --build "$work/build" --parallel "$(nproc)" >>"$work/log" 2>&1 &&
+        cmake --install "$work/build" >>"$work/log" 2>&1 || { tail -20 "$work/log" >&2; exit 1; }
+    rm -rf "$prefix"
+    mv "$prefix.partial" "$prefix"
+    rm -rf "$work"
+}
+
+# build_web DIR [CMAKE OPTIONS...]: configures and builds the web build in DIR (after prepare_web)
+# and installs the folder a static host serves into DIR/folder.
+build_web() {
+    local dir=$1
+    shift
+    emcmake cmake -S . -B "$dir" -DSDL2_DIR="$web_sdl_dir" "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory >/dev/null ||
+        cmake --build "$dir" -- --no-print-directory
+    rm -rf "$dir/folder"
+    cmake --install "$dir" --prefix "$PWD/$dir/folder" >/dev/null
+}
