@@ -122,8 +122,10 @@ sdl2_source_version() {
     dpkg-query -W -f='${source:Version}' libsdl2-dev
 }
 
-# The web build: emscripten, and for its tests and pages Chromium and node with npm.
-web_packages=(cmake make libsdl2-dev dpkg-dev emscripten chromium nodejs npm)
+# The web build: emscripten, with dpkg-dev for SDL's source and node to serve the page; its tests
+# and benchmarks also need Chromium and npm.
+web_packages=(cmake make libsdl2-dev dpkg-dev emscripten nodejs)
+web_test_packages=(chromium npm)
 
 # prepare_web: makes emscripten usable and builds SDL2 for the web once, from Debian's source of
 # the SDL2 this machine has, kept in the cache by SDL and emscripten version; sets web_sdl_dir to
@@ -166,4 +168,11 @@ build_web() {
         cmake --build "$dir" -- --no-print-directory
     rm -rf "$dir/folder"
     cmake --install "$dir" --prefix "$PWD/$dir/folder" >/dev/null
+}
+
+# The browser tests' npm packages, as tests/browser/package-lock.json locks them: from npm's cache
+# in the cache folder alone when it has them all, else from the registry into that cache.
+install_browser_packages() {
+    local options=(--no-audit --no-fund --loglevel=error --cache "$cache_dir/npm")
+    (cd tests/browser && { npm ci --offline "${options[@]}" 2>/dev/null || npm ci "${options[@]}"; })
 }

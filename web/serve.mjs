@@ -2,7 +2,8 @@
 // to a user, and what the browser tests and the benchmark load their pages from. GET and HEAD
 // only; a .wasm goes out as application/wasm, which the browser's streaming compile requires.
 //
-// As a program: node web/serve.mjs FOLDER [PORT]   serves FOLDER and prints the page's address.
+// As a program: node web/serve.mjs FOLDER [PORT]   serves FOLDER, its page also at /, and prints
+// the page's address.
 
 import { createServer } from "node:http";
 import { createReadStream, statSync } from "node:fs";
@@ -39,10 +40,14 @@ function fileOf(mounts, urlPath) {
 }
 
 // Serves the mounts on 127.0.0.1 and resolves to { server, origin } once listening. Port 0 takes
-// a free one.
-export function serve(mounts, port = 0) {
+// a free one. index, when given, is where a request for / is sent.
+export function serve(mounts, port = 0, index = null) {
   const server = createServer((request, response) => {
     const url = new URL(request.url, "http://localhost");
+    if (index !== null && url.pathname === "/") {
+      response.writeHead(302, { location: index }).end();
+      return;
+    }
     const file = request.method === "GET" || request.method === "HEAD"
       ? fileOf(mounts, url.pathname) : null;
     if (file === null) {
@@ -70,6 +75,6 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     console.error("usage: node web/serve.mjs FOLDER [PORT]");
     process.exit(2);
   }
-  const { origin } = await serve({ "/": folder }, Number(port));
+  const { origin } = await serve({ "/": folder }, Number(port), "/bresenham-line.html");
   console.log(`Serving ${folder} at ${origin}/bresenham-line.html (Ctrl-C stops)`);
 }

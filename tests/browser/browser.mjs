@@ -69,9 +69,14 @@ export async function waitForExit(page, timeoutMs = 10000) {
   return ended(page);
 }
 
-// The canvas as it shows, from a screenshot of its element: { width, height, data } in RGBA.
+// A PNG's pixels: { width, height, data } in RGBA.
+export function decodePng(bytes) {
+  return PNG.sync.read(bytes);
+}
+
+// The canvas as it shows, from a screenshot of its element.
 export async function canvasPixels(page) {
-  return PNG.sync.read(await page.locator("#canvas").screenshot({ animations: "disabled" }));
+  return decodePng(await page.locator("#canvas").screenshot({ animations: "disabled" }));
 }
 
 // The frame the program draws: 640 x 480 opaque black, and white at (x, floor(x / 3)) for
