@@ -38,28 +38,47 @@ export async function launch(extra = []) {
   return browser;
 }
 
-// A tab on url, at one device pixel per CSS pixel, that keeps every console message.
+// Every test and hook gets this long at most: a page whose program holds the browser's thread
+// answers nothing, and its test must fail rather than wait for ever.
+export const limit = { timeout: 60000 };
+
+// What a page does with ms milliseconds at most (script in a held page never returns).
+export async function within(ms, what, promise) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: no answer within ${ms} ms`)), ms);
+  });
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// A tab on url, at one device pixel per CSS pixel, that keeps every console message. Each of the
+// page's own waits (screenshots, clicks, waiting for a state) gives up after 5 s.
 export async function open(browser, url) {
   const context = await browser.newContext({
     viewport: { width: 800, height: 700 }, deviceScaleFactor: 1,
   });
   const page = await context.newPage();
+  page.setDefaultTimeout(5000);
   const consoleMessages = [];
   page.on("console", (message) => consoleMessages.push({ type: message.type(), text: message.text() }));
-  await page.goto(url);
+  await page.goto(url, { timeout: 15000 });
   return { page, context, consoleMessages };
 }
 
 // What the program printed on the page, and the status it ended with (null while it runs).
 export async function ended(page) {
-  return page.evaluate(() => {
+  return within(5000, "the page's state", page.evaluate(() => {
     const match = /^Exited with status (\d+)$/.exec(document.getElementById("status").textContent);
     return {
       status: match ? Number(match[1]) : null,
       statusText: document.getElementById("status").textContent,
       output: document.getElementById("output").textContent,
     };
-  });
+  }));
 }
 
 export async function waitForExit(page, timeoutMs = 10000) {

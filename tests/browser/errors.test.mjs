@@ -5,7 +5,7 @@
 
 import assert from "node:assert/strict";
 import { after, describe, it } from "node:test";
-import { launch, open, probe, serveWeb, waitForExit } from "./browser.mjs";
+import { launch, limit, open, probe, serveWeb, waitForExit } from "./browser.mjs";
 
 const { server, origin } = await serveWeb();
 after(() => server.close());
@@ -17,7 +17,7 @@ const rows = [
 
 for (const row of rows) {
   describe(row.name, () => {
-    it("prints SDL's error once on the console and the page, and ends with status 1", async () => {
+    it("prints SDL's error once on the console and the page, and ends with status 1", limit, async () => {
       const browser = await launch(row.flags);
       try {
         const sdl = await probe(browser, origin, row.query);

@@ -4,7 +4,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, it } from "node:test";
-import { launch, open, serveWeb, waitForFrame } from "./browser.mjs";
+import { launch, limit, open, serveWeb, waitForFrame, within } from "./browser.mjs";
 
 const { server, origin } = await serveWeb();
 const browser = await launch();
@@ -12,17 +12,17 @@ let tab;
 before(async () => {
   tab = await open(browser, `${origin}/bresenham-line.html`);
   assert.equal((await waitForFrame(tab.page)).text, "the exact frame");
-});
+}, limit);
 after(async () => {
   await browser.close();
   server.close();
-});
+}, limit);
 
-it("answers script within 100 ms, every time of 40", async () => {
+it("answers script within 100 ms, every time of 40", limit, async () => {
   const times = [];
   for (let i = 0; i < 40; ++i) {
     const start = performance.now();
-    await tab.page.evaluate(() => document.getElementById("status").textContent);
+    await within(5000, "a script", tab.page.evaluate(() => document.getElementById("status").textContent));
     times.push(performance.now() - start);
     await tab.page.waitForTimeout(25);
   }
@@ -42,7 +42,7 @@ async function cpuByKind(session) {
 
 // One turn per empty poll waits for the browser's next timer, about 4 ms: a fraction of a core.
 // A loop that never let the browser run, or gave it turns with no wait, would keep a core busy.
-it("keeps the tab's renderer below half a core", async () => {
+it("keeps the tab's renderer below half a core", limit, async () => {
   const session = await browser.newBrowserCDPSession();
   const before = await cpuByKind(session);
   const start = performance.now();

@@ -5,20 +5,20 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { canvasPixels, compareFrame, ended, launch, open, probe, serveWeb, waitForExit,
-  waitForFrame } from "./browser.mjs";
+import { canvasPixels, compareFrame, ended, launch, limit, open, probe, serveWeb, waitForExit,
+  waitForFrame, within } from "./browser.mjs";
 
 const { server, origin } = await serveWeb();
 const browser = await launch();
 after(async () => {
   await browser.close();
   server.close();
-});
+}, limit);
 
 const { renderDrivers } = await probe(browser, origin);
 console.log(`render drivers of the web SDL: ${renderDrivers.join(", ")}`);
 
-it("the web SDL lists render drivers", () => {
+it("the web SDL lists render drivers", limit, () => {
   assert.ok(renderDrivers.length > 0, "SDL_GetNumRenderDrivers gave none");
 });
 
@@ -27,32 +27,34 @@ for (const driver of ["", ...renderDrivers]) {
     let tab;
     before(async () => {
       tab = await open(browser, `${origin}/bresenham-line.html${driver ? `?SDL_RENDER_DRIVER=${driver}` : ""}`);
-    });
-    after(() => tab.context.close());
+    }, limit);
+    after(() => tab.context.close(), limit);
 
-    it("shows the exact frame on a 640 x 480 canvas", async () => {
+    it("shows the exact frame on a 640 x 480 canvas", limit, async () => {
       const frame = await waitForFrame(tab.page);
       assert.equal(frame.text, "the exact frame");
-      assert.deepEqual(await tab.page.evaluate(() => [canvas.width, canvas.height]), [640, 480]);
+      assert.deepEqual(await within(5000, "the canvas size",
+        tab.page.evaluate(() => [canvas.width, canvas.height])), [640, 480]);
     });
 
     // The context a driver draws with tells which one SDL made: no driver named takes the first
     // it lists. A context of another kind would show that the page's query did not reach SDL.
-    it("draws with the context of that render driver", async () => {
+    it("draws with the context of that render driver", limit, async () => {
       const kinds = { opengles2: "webgl", software: "2d" };
       const expected = kinds[driver || renderDrivers[0]];
       assert.ok(expected, `no context kind known for the render driver ${driver || renderDrivers[0]}`);
       // Asking a canvas for the kind it already has returns that context and makes nothing new.
-      assert.equal(await tab.page.evaluate((kind) => canvas.getContext(kind) !== null, expected), true);
+      assert.equal(await within(5000, "the canvas context",
+        tab.page.evaluate((kind) => canvas.getContext(kind) !== null, expected)), true);
     });
 
-    it("titles the tab \"Bresenham Line\"", async () => {
+    it("titles the tab \"Bresenham Line\"", limit, async () => {
       const served = await (await fetch(`${origin}/bresenham-line.html`)).text();
       assert.doesNotMatch(served, /<title>Bresenham Line</, "the page itself must not give the title");
       await tab.page.waitForFunction(() => document.title === "Bresenham Line", null, { timeout: 5000 });
     });
 
-    it("keeps running with the frame unchanged under pointer moves, clicks and keys", async () => {
+    it("keeps running with the frame unchanged under pointer moves, clicks and keys", limit, async () => {
       const box = await tab.page.locator("#canvas").boundingBox();
       for (const [x, y] of [[5, 5], [320, 240], [639, 479], [100, 400]]) {
         await tab.page.mouse.move(box.x + x, box.y + y, { steps: 4 });
@@ -70,7 +72,7 @@ for (const driver of ["", ...renderDrivers]) {
       assert.equal(compareFrame(await canvasPixels(tab.page)).text, "the exact frame");
     });
 
-    it("ends with status 0 and prints nothing when Close is pressed", async () => {
+    it("ends with status 0 and prints nothing when Close is pressed", limit, async () => {
       const start = performance.now();
       await tab.page.click("#close");
       const { status, output } = await waitForExit(tab.page, 5000);
