@@ -10,12 +10,18 @@
 import { readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
-import { canvasPixels, compareFrame, decodePng, launch, open, serveWeb } from "../tests/browser/browser.mjs";
+import { canvasPixels, compareFrame, decodePng, launch, open, serveWeb }
+  from "../tests/browser/browser.mjs";
 
 const pairs = Number(process.argv[2] ?? 10);
 const programs = {
-  demo: { page: "/bresenham-line.html", folder: process.env.BRESENHAM_WEB_FOLDER, name: "bresenham-line" },
-  baseline: { page: "/bench/baseline.html", folder: join(process.env.BRESENHAM_WEB_BUILD, "bench"), name: "baseline" },
+  demo: {
+    page: "/bresenham-line.html", folder: process.env.BRESENHAM_WEB_FOLDER, name: "bresenham-line",
+  },
+  baseline: {
+    page: "/bench/baseline.html", folder: join(process.env.BRESENHAM_WEB_BUILD, "bench"),
+    name: "baseline",
+  },
 };
 
 const median = (values) => {
@@ -27,7 +33,9 @@ const median = (values) => {
 // The canvas's pixels in a screenshot of the whole tab: { width, height, data } in RGBA.
 function cut(png, box) {
   const data = Buffer.alloc(640 * 480 * 4);
-  if (png.width < box.x + 640 || png.height < box.y + 480) return { width: png.width, height: png.height, data };
+  if (png.width < box.x + 640 || png.height < box.y + 480) {
+    return { width: png.width, height: png.height, data };
+  }
   for (let y = 0; y < 480; ++y) {
     const from = ((box.y + y) * png.width + box.x) * 4;
     png.data.copy(data, y * 640 * 4, from, from + 640 * 4);
@@ -39,7 +47,9 @@ function cut(png, box) {
 // exact canvas. Chromium's screencast hands over every frame it composites with the time it
 // made it, so the figure does not wait for a screenshot.
 async function firstFrame(browser, url) {
-  const context = await browser.newContext({ viewport: { width: 800, height: 700 }, deviceScaleFactor: 1 });
+  const context = await browser.newContext({
+    viewport: { width: 800, height: 700 }, deviceScaleFactor: 1,
+  });
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   const frames = [];
@@ -130,8 +140,10 @@ const size = (which, extension) => {
   return { bytes: statSync(file).size, gzip: gzipSync(readFileSync(file), { level: 9 }).length };
 };
 const row = (figure, demo, baseline, ratio, unit, digits) =>
-  console.log(`| ${figure} | ${demo.toFixed(digits)} ${unit} | ${baseline.toFixed(digits)} ${unit} | ` +
-    `${(demo - baseline >= 0 ? "+" : "")}${(demo - baseline).toFixed(digits)} ${unit} | ${ratio.toFixed(3)} |`);
+  console.log(`| ${figure} | ${demo.toFixed(digits)} ${unit} | ` +
+    `${baseline.toFixed(digits)} ${unit} | ` +
+    `${demo - baseline >= 0 ? "+" : ""}${(demo - baseline).toFixed(digits)} ${unit} | ` +
+    `${ratio.toFixed(3)} |`);
 
 console.log(`web build, ${pairs} pairs`);
 console.log("| figure | demo (median) | baseline (median) | difference | median of pair ratios |");
@@ -145,6 +157,7 @@ row("renderer cores while waiting", results.demo.cores[0], results.baseline.core
 for (const extension of [".wasm", ".js"]) {
   const demo = size("demo", extension);
   const baseline = size("baseline", extension);
-  console.log(`| ${extension} | ${demo.bytes} bytes (${demo.gzip} gzipped) | ${baseline.bytes} bytes ` +
-    `(${baseline.gzip} gzipped) | ${demo.bytes - baseline.bytes} bytes | ${(demo.bytes / baseline.bytes).toFixed(3)} |`);
+  console.log(`| ${extension} | ${demo.bytes} bytes (${demo.gzip} gzipped) | ` +
+    `${baseline.bytes} bytes (${baseline.gzip} gzipped) | ${demo.bytes - baseline.bytes} bytes | ` +
+    `${(demo.bytes / baseline.bytes).toFixed(3)} |`);
 }

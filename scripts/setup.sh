@@ -131,7 +131,7 @@ web_test_packages=(chromium npm)
 # the SDL2 this machine has, kept in the cache by SDL and emscripten version; sets web_sdl_dir to
 # its CMake package folder. Configuring SDL takes minutes, since each of its checks is an emcc link.
 prepare_web() {
-    # emscripten's JavaScript tools need Debian's acorn, which a node from elsewhere may not look for.
+    # emscripten's JavaScript tools need Debian's acorn, where a node from elsewhere may not look.
     if ! node -e 'require("acorn")' >/dev/null 2>&1; then
         export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
     fi
@@ -141,7 +141,7 @@ prepare_web() {
     prefix=$cache_dir/sdl2-emscripten-$emscripten_version-$sdl_version
     web_sdl_dir=$prefix/lib/cmake/SDL2
     [ -f "$prefix/lib/libSDL2.a" ] && return 0
-    echo "Building SDL2 $sdl_version for the web with emscripten $emscripten_version into $prefix (once)"
+    echo "Building SDL2 $sdl_version for the web (emscripten $emscripten_version) into $prefix (once)"
     mkdir -p "$cache_dir"
     work=$(mktemp -d)
     fetch_source libsdl2 "$sdl_version" "$work"
@@ -174,5 +174,6 @@ build_web() {
 # in the cache folder alone when it has them all, else from the registry into that cache.
 install_browser_packages() {
     local options=(--no-audit --no-fund --loglevel=error --cache "$cache_dir/npm")
-    (cd tests/browser && { npm ci --offline "${options[@]}" 2>/dev/null || npm ci "${options[@]}"; })
+    (cd tests/browser &&
+        { npm ci --offline "${options[@]}" 2>/dev/null || npm ci "${options[@]}"; })
 }

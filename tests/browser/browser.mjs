@@ -18,7 +18,9 @@ if (!folder || !build) {
 // The installed folder as a user's static host serves it, and beside it the probe and the
 // baseline from the build.
 export function serveWeb() {
-  return serve({ "/probe/": join(build, "tests/browser"), "/bench/": join(build, "bench"), "/": folder });
+  return serve({
+    "/probe/": join(build, "tests/browser"), "/bench/": join(build, "bench"), "/": folder,
+  });
 }
 
 // A new Chromium with a new empty profile and only the flags these tests need: headless, and quiet
@@ -64,7 +66,9 @@ export async function open(browser, url) {
   const page = await context.newPage();
   page.setDefaultTimeout(5000);
   const consoleMessages = [];
-  page.on("console", (message) => consoleMessages.push({ type: message.type(), text: message.text() }));
+  page.on("console", (message) => {
+    consoleMessages.push({ type: message.type(), text: message.text() });
+  });
   await page.goto(url, { timeout: 15000 });
   return { page, context, consoleMessages };
 }
@@ -140,7 +144,8 @@ export async function probe(browser, origin, query = "") {
   if (status !== 0 || lines.at(-1) !== "done") {
     throw new Error(`the probe ended with status ${status} and printed ${JSON.stringify(output)}`);
   }
-  const value = (name) => lines.filter((l) => l.startsWith(name + " ")).map((l) => l.slice(name.length + 1));
+  const value = (name) => lines.filter((line) => line.startsWith(name + " "))
+    .map((line) => line.slice(name.length + 1));
   return {
     renderDrivers: value("render-driver"),
     videoDriver: value("video-driver")[0] ?? "",

@@ -17,23 +17,25 @@ const rows = [
 
 for (const row of rows) {
   describe(row.name, () => {
-    it("prints SDL's error once on the console and the page, and ends with status 1", limit, async () => {
-      const browser = await launch(row.flags);
-      try {
-        const sdl = await probe(browser, origin, row.query);
-        console.log(`the web SDL there: video driver "${sdl.videoDriver}", failed "${sdl.failed}"`);
-        assert.notEqual(sdl.failed, "", "SDL itself started video, made the window and a renderer");
-        const line = `Error in ${sdl.failed}`;
+    it("prints SDL's error once on the console and the page, ending with status 1", limit,
+      async () => {
+        const browser = await launch(row.flags);
+        try {
+          const sdl = await probe(browser, origin, row.query);
+          console.log(`the web SDL there: video driver "${sdl.videoDriver}", ` +
+            `failed "${sdl.failed}"`);
+          assert.notEqual(sdl.failed, "", "SDL started video and made a window and a renderer");
+          const line = `Error in ${sdl.failed}`;
 
-        const tab = await open(browser, `${origin}/bresenham-line.html${row.query}`);
-        const { status, output } = await waitForExit(tab.page);
-        assert.equal(status, 1);
-        assert.equal(output, `${line}\n`);
-        const printed = tab.consoleMessages.filter((m) => m.type === "log" || m.type === "error");
-        assert.deepEqual(printed, [{ type: "log", text: line }]);
-      } finally {
-        await browser.close();
-      }
-    });
+          const tab = await open(browser, `${origin}/bresenham-line.html${row.query}`);
+          const { status, output } = await waitForExit(tab.page);
+          assert.equal(status, 1);
+          assert.equal(output, `${line}\n`);
+          const printed = tab.consoleMessages.filter((m) => m.type === "log" || m.type === "error");
+          assert.deepEqual(printed, [{ type: "log", text: line }]);
+        } finally {
+          await browser.close();
+        }
+      });
   });
 }

@@ -22,7 +22,7 @@ it("answers script within 100 ms, every time of 40", limit, async () => {
   const times = [];
   for (let i = 0; i < 40; ++i) {
     const start = performance.now();
-    await within(5000, "a script", tab.page.evaluate(() => document.getElementById("status").textContent));
+    await within(5000, "a script", tab.page.evaluate(() => document.title));
     times.push(performance.now() - start);
     await tab.page.waitForTimeout(25);
   }

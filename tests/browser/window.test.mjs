@@ -26,7 +26,8 @@ for (const driver of ["", ...renderDrivers]) {
   describe(driver === "" ? "no render driver named" : `SDL_RENDER_DRIVER=${driver}`, () => {
     let tab;
     before(async () => {
-      tab = await open(browser, `${origin}/bresenham-line.html${driver ? `?SDL_RENDER_DRIVER=${driver}` : ""}`);
+      const query = driver ? `?SDL_RENDER_DRIVER=${driver}` : "";
+      tab = await open(browser, `${origin}/bresenham-line.html${query}`);
     }, limit);
     after(() => tab.context.close(), limit);
 
@@ -42,7 +43,7 @@ for (const driver of ["", ...renderDrivers]) {
     it("draws with the context of that render driver", limit, async () => {
       const kinds = { opengles2: "webgl", software: "2d" };
       const expected = kinds[driver || renderDrivers[0]];
-      assert.ok(expected, `no context kind known for the render driver ${driver || renderDrivers[0]}`);
+      assert.ok(expected, `no kind of context known for ${driver || renderDrivers[0]}`);
       // Asking a canvas for the kind it already has returns that context and makes nothing new.
       assert.equal(await within(5000, "the canvas context",
         tab.page.evaluate((kind) => canvas.getContext(kind) !== null, expected)), true);
@@ -50,11 +51,11 @@ for (const driver of ["", ...renderDrivers]) {
 
     it("titles the tab \"Bresenham Line\"", limit, async () => {
       const served = await (await fetch(`${origin}/bresenham-line.html`)).text();
-      assert.doesNotMatch(served, /<title>Bresenham Line</, "the page itself must not give the title");
-      await tab.page.waitForFunction(() => document.title === "Bresenham Line", null, { timeout: 5000 });
+      assert.doesNotMatch(served, /<title>Bresenham Line</, "the page itself gives the title");
+      await tab.page.waitForFunction(() => document.title === "Bresenham Line");
     });
 
-    it("keeps running with the frame unchanged under pointer moves, clicks and keys", limit, async () => {
+    it("keeps running with the frame unchanged under pointer, clicks and keys", limit, async () => {
       const box = await tab.page.locator("#canvas").boundingBox();
       for (const [x, y] of [[5, 5], [320, 240], [639, 479], [100, 400]]) {
         await tab.page.mouse.move(box.x + x, box.y + y, { steps: 4 });
