@@ -1,8 +1,9 @@
 // The web build against the bare-SDL baseline (bench/baseline.c), both built with the same page and
 // glue (cmake/web.cmake) and served by the same server: the time from navigation until the first
 // frame Chromium composites shows the exact canvas, in a running browser and in a freshly
-// started one, run in pairs (A B A B ...); the cores the tab keeps busy while waiting; and the
-// sizes a host serves. Prints the medians and the medians of the per-pair ratios.
+// started one (there also from its launch), run in pairs (A B A B ...); the cores the tab's
+// renderer keeps busy while waiting; and the sizes a host serves. Prints the medians and the
+// medians of the per-pair ratios.
 //
 // usage: node bench/web.mjs [PAIRS]   (with BRESENHAM_WEB_FOLDER and BRESENHAM_WEB_BUILD set, as
 // scripts/bench web sets them)
@@ -101,9 +102,9 @@ async function waitingCores(browser, url) {
 }
 
 const { server, origin } = await serveWeb();
-const results = { demo: { running: [], fresh: [], cores: [] },
-  baseline: { running: [], fresh: [], cores: [] } };
-const ratios = { running: [], fresh: [] };
+const results = { demo: { running: [], fresh: [], launched: [], cores: [] },
+  baseline: { running: [], fresh: [], launched: [], cores: [] } };
+const ratios = { running: [], fresh: [], launched: [], cores: [] };
 
 const running = await launch();
 await firstFrame(running, origin + programs.demo.page);  // warms the browser and the server
@@ -117,21 +118,30 @@ for (let i = 0; i < pairs; ++i) {
   }
   ratios.running.push(pair.demo / pair.baseline);
 }
-for (const which of ["demo", "baseline"]) {
-  results[which].cores.push(await waitingCores(running, origin + programs[which].page));
+for (let i = 0; i < 3; ++i) {
+  const pair = {};
+  for (const which of ["demo", "baseline"]) {
+    pair[which] = await waitingCores(running, origin + programs[which].page);
+    results[which].cores.push(pair[which]);
+  }
+  ratios.cores.push(pair.demo / pair.baseline);
 }
 await running.close();
 
 for (let i = 0; i < pairs; ++i) {
   const pair = {};
   for (const which of ["demo", "baseline"]) {
+    const launched = performance.now();
     const fresh = await launch();
+    const launchSeconds = (performance.now() - launched) / 1000;
     const seconds = await firstFrame(fresh, origin + programs[which].page);
     await fresh.close();
     results[which].fresh.push(seconds);
-    pair[which] = seconds;
+    results[which].launched.push(launchSeconds + seconds);
+    pair[which] = { seconds, launched: launchSeconds + seconds };
   }
-  ratios.fresh.push(pair.demo / pair.baseline);
+  ratios.fresh.push(pair.demo.seconds / pair.baseline.seconds);
+  ratios.launched.push(pair.demo.launched / pair.baseline.launched);
 }
 server.close();
 
@@ -152,8 +162,10 @@ row("navigation to first correct frame, running browser", median(results.demo.ru
   median(results.baseline.running), median(ratios.running), "s", 3);
 row("the same, freshly started browser", median(results.demo.fresh), median(results.baseline.fresh),
   median(ratios.fresh), "s", 3);
-row("renderer cores while waiting", results.demo.cores[0], results.baseline.cores[0],
-  results.demo.cores[0] / results.baseline.cores[0], "cores", 3);
+row("the same from the browser's launch", median(results.demo.launched),
+  median(results.baseline.launched), median(ratios.launched), "s", 3);
+row("renderer cores while waiting (3 pairs of 2 s)", median(results.demo.cores),
+  median(results.baseline.cores), median(ratios.cores), "cores", 3);
 for (const extension of [".wasm", ".js"]) {
   const demo = size("demo", extension);
   const baseline = size("baseline", extension);

@@ -23,6 +23,12 @@ export function serveWeb() {
   });
 }
 
+// Chromium writes into its profile until it has gone, which is by the end of the test file.
+const profiles = [];
+process.on("exit", () => {
+  for (const profile of profiles) rmSync(profile, { recursive: true, force: true });
+});
+
 // A new Chromium with a new empty profile and only the flags these tests need: headless, and quiet
 // on a machine with no network. GPU emulation stays on, which gives WebGL through SwiftShader.
 // The sandbox needs a user other than root. extra: more flags, such as --disable-webgl.
@@ -35,8 +41,7 @@ export async function launch(extra = []) {
   const browser = await chromium.launch({
     executablePath: "/usr/bin/chromium", ignoreDefaultArgs: true, args, timeout: 30000,
   });
-  // Chromium writes into its profile until it has gone, which is by the end of the test file.
-  process.on("exit", () => rmSync(profile, { recursive: true, force: true }));
+  profiles.push(profile);
   return browser;
 }
 
