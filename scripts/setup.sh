@@ -1,5 +1,5 @@
-# Shared by scripts/run and scripts/test: installs missing Debian packages and configures and
-# builds the project in a build folder. Meant to be sourced.
+# Shared by the scripts: installs missing Debian packages, configures and builds the project in a
+# build folder, and fetches Debian sources. Meant to be sourced.
 
 # The Debian release's number (12, 13, ...). Testing and sid have none in os-release, and count as
 # later than every numbered release. Empty off Debian.
@@ -156,4 +156,101 @@ build_in() {
     cmake -S . -B "$dir" "$@" >/dev/null
     cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory >/dev/null ||
         cmake --build "$dir" -- --no-print-directory
+}
+
+# apt-get source through a sources list of its own: the entries of this machine's apt sources as
+# deb-src, with their own package lists, so that nothing of the machine's apt set-up changes.
+fetch_source() {
+    local package=$1 version=$2 into=$3 apt
+    apt=$(mktemp -d)
+    chmod 755 "$apt"  # apt fetches as its own user
+    mkdir -p "$apt/lists/partial" "$apt/parts"
+    if [ -f /etc/apt/sources.list ]; then
+        sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list >"$apt/sources.list"
+    else
+        : >"$apt/sources.list"
+    fi
+    local file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] && sed 's/^Types:.*/Types: deb-src/' "$file" >"$apt/parts/$(basename "$file")"
+    done
+    for file in /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] && sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file" >"$apt/parts/$(basename "$file")"
+    done
+    local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
+        -o "Dir::State::Lists=$apt/lists" -o "APT::Get::List-Cleanup=0")
+    apt-get "${options[@]}" update -qq
+    mkdir -p "$into"
+    chown _apt "$into" 2>/dev/null || chmod 1777 "$into"  # apt downloads as its own user
+    (cd "$into" && apt-get "${options[@]}" source -qq "$package=$version" >/dev/null)
+    rm -rf "$apt"
+}
+
+# The Debian version of the SDL2 this machine's libsdl2-dev was built from, for building the same
+# SDL2 for another system; stops where libsdl2-dev does not come from SDL2's own libsdl2 sources.
+sdl2_source_version() {
+    local source
+    source=$(dpkg-query -W -f='${source:Package}' libsdl2-dev)
+    if [ "$source" != libsdl2 ]; then
+        # sdl2-compat is the SDL2 API over SDL 3, which would have to be built as well.
+        echo "This machine's libsdl2-dev comes from $source, not SDL2's own libsdl2 sources" >&2
+        exit 1
+    fi
+    dpkg-query -W -f='${source:Version}' libsdl2-dev
+}
+
+# The web build: emscripten, with dpkg-dev for SDL's source and node to serve the page; its tests
+# and benchmarks also need Chromium and npm.
+web_packages=(cmake make libsdl2-dev dpkg-dev emscripten nodejs)
+web_test_packages=(chromium npm)
+
+# prepare_web: makes emscripten usable and builds SDL2 for the web once, from Debian's source of
+# the SDL2 this machine has, kept in the cache by SDL and emscripten version; sets web_sdl_dir to
+# its CMake package folder. Configuring SDL takes minutes, since each of its checks is an emcc link.
+prepare_web() {
+    # emscripten's JavaScript tools need Debian's acorn, where a node from elsewhere may not look.
+    if ! node -e 'require("acorn")' >/dev/null 2>&1; then
+        export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+    fi
+    local sdl_version emscripten_version prefix work src
+    sdl_version=$(sdl2_source_version)
+    emscripten_version=$(dpkg-query -W -f='${Version}' emscripten)
+    prefix=$cache_dir/sdl2-emscripten-$emscripten_version-$sdl_version
+    web_sdl_dir=$prefix/lib/cmake/SDL2
+    [ -f "$prefix/lib/libSDL2.a" ] && return 0
+    echo "Building SDL2 $sdl_version for the web (emscripten $emscripten_version) into $prefix (once)"
+    mkdir -p "$cache_dir"
+    work=$(mktemp -d)
+    fetch_source libsdl2 "$sdl_version" "$work"
+    src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -1)
+    # The emscripten sysroot has SDL 1 headers on its default path and a CMake package for SDL 2
+    # that means emscripten's network ports: the build uses this one by its folder alone.
+    emcmake cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix.partial" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+        >"$work/log" 2>&1 || { tail -20 "$work/log" >&2; exit 1; }
+    cmake --build "$work/build" --parallel "$(nproc)" >>"$work/log" 2>&1 &&
+        cmake --install "$work/build" >>"$work/log" 2>&1 || { tail -20 "$work/log" >&2; exit 1; }
+    rm -rf "$prefix"
+    mv "$prefix.partial" "$prefix"
+    rm -rf "$work"
+}
+
+# build_web DIR [CMAKE OPTIONS...]: configures and builds the web build in DIR (after prepare_web)
+# and installs the folder a static host serves into DIR/folder.
+build_web() {
+    local dir=$1
+    shift
+    emcmake cmake -S . -B "$dir" -DSDL2_DIR="$web_sdl_dir" "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory >/dev/null ||
+        cmake --build "$dir" -- --no-print-directory
+    rm -rf "$dir/folder"
+    cmake --install "$dir" --prefix "$PWD/$dir/folder" >/dev/null
+}
+
+# The browser tests' npm packages, as tests/browser/package-lock.json locks them: from npm's cache
+# in the cache folder alone when it has them all, else from the registry into that cache.
+install_browser_packages() {
+    local options=(--no-audit --no-fund --loglevel=error --cache "$cache_dir/npm")
+    (cd tests/browser &&
+        { npm ci --offline "${options[@]}" 2>/dev/null || npm ci "${options[@]}"; })
 }
