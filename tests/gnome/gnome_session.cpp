@@ -251,10 +251,7 @@ std::vector<std::string> GnomeShell::ClientEnv() const {
 }
 
 std::string GnomeShell::Run(const std::vector<std::string>& argv, int* status) const {
-    Process command(argv, ClientEnv());
-    const bool ended = command.WaitExit(10);
-    if (status != nullptr) *status = ended ? command.status : -1;
-    return command.Out();
+    return RunToEnd(argv, ClientEnv(), status);
 }
 
 std::string GnomeShell::Eval(const std::string& code, bool* ok) const {

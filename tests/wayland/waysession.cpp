@@ -117,10 +117,7 @@ std::vector<std::string> Sway::ClientEnv() const {
 }
 
 std::string Sway::Run(const std::vector<std::string>& argv, int* status) const {
-    Process command(argv, ClientEnv());
-    const bool ended = command.WaitExit(10);
-    if (status != nullptr) *status = ended ? command.status : -1;
-    return command.Out();
+    return RunToEnd(argv, ClientEnv(), status);
 }
 
 Toplevel FindToplevel(const Sway& sway) {
