@@ -3,7 +3,9 @@
 #include "tests/support/scaled_frame.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -54,33 +56,61 @@ int BlackRun(const Picture& picture, int x, int y, int dx, int dy) {
     return run;
 }
 
-bool NearLine(int x, int y, double scaleX, double scaleY) {
+// How far a screen pixel lies from the nearest line pixel's square: screen pixels along the axis
+// where it lies farther, 0 inside the square.
+int DistanceToLine(int x, int y, double scaleX, double scaleY) {
+    int nearest = INT_MAX;
     for (int i = 0; i < kLinePixels; ++i) {
         const Span across = Footprint(i, scaleX);
         const Span down = Footprint(i / 3, scaleY);
-        if (x >= across.from - kNear && x < across.to + kNear && y >= down.from - kNear &&
-            y < down.to + kNear) {
-            return true;
-        }
+        const int dx = std::max({across.from - x, 0, x - (across.to - 1)});
+        const int dy = std::max({down.from - y, 0, y - (down.to - 1)});
+        nearest = std::min(nearest, std::max(dx, dy));
     }
-    return false;
+    return nearest;
 }
 
-// Frame pixels shown as exact k x k squares of screen pixels.
-int ExactBlocks(const Picture& picture, int k) {
-    int exact = 0;
+// Grey at half of white or more: a white screen pixel dimmed by something drawn over it.
+bool DimmedWhite(uint32_t rgb) {
+    const uint32_t red = rgb >> 16;
+    return red >= 0x80 && rgb == red * 0x010101u;
+}
+
+// Counts the frame pixels shown as exact k x k squares of screen pixels, and the line pixels among
+// them exact only for dimmedRows; notes the first few screen pixels unlike the frame's.
+void CountExactBlocks(const Picture& picture, int k, int dimmedRows, FrameOnScreen* frame) {
+    int wrong = 0;
+    std::ostringstream first;
     for (int y = 0; y < kFrameHeight; ++y) {
         for (int x = 0; x < kFrameWidth; ++x) {
+            const uint32_t expected = FramePixel(x, y);
             bool same = true;
-            for (int sy = y * k; same && sy < (y + 1) * k; ++sy) {
-                for (int sx = x * k; same && sx < (x + 1) * k; ++sx) {
-                    same = picture.At(sx, sy) == FramePixel(x, y);
+            bool dimmed = false;
+            for (int sy = y * k; sy < (y + 1) * k; ++sy) {
+                for (int sx = x * k; sx < (x + 1) * k; ++sx) {
+                    const uint32_t rgb = picture.At(sx, sy);
+                    if (rgb == expected) continue;
+                    if (sy < dimmedRows && expected != 0 && DimmedWhite(rgb)) {
+                        dimmed = true;
+                        continue;
+                    }
+                    same = false;
+                    if (++wrong <= 5) {
+                        first << " (" << sx << ", " << sy << ")=" << std::hex << rgb << std::dec;
+                    }
                 }
             }
-            exact += same ? 1 : 0;
+            frame->exactBlocks += same ? 1 : 0;
+            frame->dimmed += same && dimmed ? 1 : 0;
         }
     }
-    return exact;
+    frame->wrong = first.str();
+}
+
+std::string Dimmed(const FrameOnScreen& frame) {
+    if (frame.dimmed == 0) return "";
+    return " (" + std::to_string(frame.dimmed) +
+           " line pixels of them dimmed by what is drawn over the window)";
 }
 
 }  // namespace
@@ -95,12 +125,17 @@ const char* Name(Shown shown) {
     return "?";
 }
 
-FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY) {
+FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY,
+                          const Allowance& allowance) {
     FrameOnScreen frame;
     frame.width = BlackRun(picture, 0, static_cast<int>(100 * scaleY), 1, 0);
     frame.height = BlackRun(picture, static_cast<int>(100 * scaleX), 0, 0, 1);
     const int width = static_cast<int>(std::ceil(kFrameWidth * scaleX - 1e-9));
     const int height = static_cast<int>(std::ceil(kFrameHeight * scaleY - 1e-9));
+    if (!picture.error.empty()) {
+        frame.error = picture.error;
+        return frame;
+    }
     if (width > picture.width || height > picture.height || width < 2 || height < 2) {
         frame.error = "a window of " + std::to_string(width) + " x " + std::to_string(height) +
                       " screen pixels does not fit in the picture's " +
@@ -110,7 +145,9 @@ FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY) 
     const long whole = std::lround(scaleX);
     const bool wholeScale = whole >= 1 && std::fabs(scaleX - static_cast<double>(whole)) < 1e-9 &&
                             std::fabs(scaleY - static_cast<double>(whole)) < 1e-9;
-    if (wholeScale) frame.exactBlocks = ExactBlocks(picture, static_cast<int>(whole));
+    if (wholeScale) {
+        CountExactBlocks(picture, static_cast<int>(whole), allowance.dimmedRows, &frame);
+    }
 
     frame.dimmestLine = 255;
     for (int i = 0; i < kLinePixels; ++i) {
@@ -125,13 +162,15 @@ FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY) 
         frame.dimmestLine = std::min(frame.dimmestLine, peak);
         frame.lost += peak < kLostBelow ? 1 : 0;
     }
-    for (int y = 0; y < height - 1; ++y) {
-        for (int x = 0; x < width - 1; ++x) {
+    const int edge = allowance.blendedEdges ? 1 : 0;
+    for (int y = 0; y < height - edge; ++y) {
+        for (int x = 0; x < width - edge; ++x) {
             const uint32_t rgb = picture.At(x, y);
             frame.softest = std::max(frame.softest, Softness(rgb));
-            if (rgb != 0 && !NearLine(x, y, scaleX, scaleY)) {
-                frame.stray = std::max(frame.stray, Brightest(rgb));
-            }
+            if (rgb == 0) continue;
+            const int distance = DistanceToLine(x, y, scaleX, scaleY);
+            frame.reach = std::max(frame.reach, distance);
+            if (distance > kNear) frame.stray = std::max(frame.stray, Brightest(rgb));
         }
     }
 
@@ -156,13 +195,16 @@ std::string Describe(const FrameOnScreen& frame) {
                (frame.block == 1 ? std::string("one to one")
                                  : "a " + std::to_string(frame.block) + " x " +
                                        std::to_string(frame.block) + " square") +
-               ", " + std::to_string(frame.exactBlocks) + " of 307200 exact";
+               ", " + std::to_string(frame.exactBlocks) + " of 307200 exact" + Dimmed(frame);
     }
     if (frame.exactBlocks > 0) {
-        text += ", " + std::to_string(frame.exactBlocks) + " of 307200 frame pixels exact";
+        text += ", " + std::to_string(frame.exactBlocks) + " of 307200 frame pixels exact" +
+                Dimmed(frame);
     }
+    if (!frame.wrong.empty()) text += ", unlike the frame:" + frame.wrong;
     return text + "; the dimmest line pixel peaks at " + std::to_string(frame.dimmestLine) +
            " of 255, " + std::to_string(frame.lost) + " of 31 lost; away from the line the " +
-           "brightest channel is " + std::to_string(frame.stray) + "; window pixels lie up to " +
+           "brightest channel is " + std::to_string(frame.stray) + ", lit pixels reach " +
+           std::to_string(frame.reach) + " screen pixels from it; window pixels lie up to " +
            std::to_string(frame.softest) + " from black or white";
 }

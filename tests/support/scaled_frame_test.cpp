@@ -1,6 +1,7 @@
-// The checks that the scaled rows make of a frame read back from the screen, on small pictures made
-// here: a frame scaled by whole squares, by a nearest or a linear filter at a fraction, and with
-// the faults that the rows must not take for a frame shown right.
+// The look at a frame read back from the screen that the sway and GNOME rows share, on small
+// pictures made here: a frame scaled by whole squares, by a nearest or a linear filter, with what a
+// desktop may do to it (its first rows dimmed, its last column and row blended with the desktop),
+// and with the faults that the rows must not take for a frame shown right.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,14 @@ namespace {
 
 enum class Filter { kNearest, kLinear };
 
-// What goes wrong in a case, in the frame drawn or on its way to the screen.
+// What goes wrong in a case, in the frame drawn or on its way to the screen, or what the desktop
+// does to it there: the line's screen pixels in the first screen row greyed (to 0xC0, or to just
+// under half of white), tinted, or greyed in the second row; a black pixel of the first row greyed;
+// the window's last screen column half magenta, as a compositor blends it with the desktop.
 enum class Fault {
-    kNone, kLastPixelLost, kLineOneRowDown, kLineOnePixelRight, kStrayPixel, kScreenPixelDark
+    kNone, kLastPixelLost, kLineOneRowDown, kLineOnePixelRight, kStrayPixel, kScreenPixelDark,
+    kFirstRowGreyed, kFirstRowUnderHalf, kFirstRowTinted, kSecondRowGreyed, kFirstRowBlackGreyed,
+    kEdgeBlended
 };
 
 double FrameValue(int x, int y, Fault fault) {
@@ -26,6 +32,33 @@ double FrameValue(int x, int y, Fault fault) {
     if (fault == Fault::kLineOneRowDown) return FramePixel(x, y - 1) != 0 ? 255 : 0;
     if (fault == Fault::kLineOnePixelRight) return FramePixel(x - 1, y) != 0 ? 255 : 0;
     return FramePixel(x, y) != 0 ? 255 : 0;
+}
+
+// What the desktop does to the window's screen pixels width x height in a case.
+void OnTheScreen(Fault fault, int width, int height, Picture* picture) {
+    const auto pixel = [&](int x, int y) -> uint32_t& {
+        return picture->pixels[static_cast<size_t>(y) * static_cast<size_t>(picture->width) +
+                               static_cast<size_t>(x)];
+    };
+    const int row = fault == Fault::kSecondRowGreyed ? 1 : 0;
+    const uint32_t grey = fault == Fault::kFirstRowUnderHalf ? 0x7F7F7Fu
+                          : fault == Fault::kFirstRowTinted  ? 0xC0C0FFu
+                                                             : 0xC0C0C0u;
+    switch (fault) {
+        case Fault::kFirstRowGreyed:
+        case Fault::kFirstRowUnderHalf:
+        case Fault::kFirstRowTinted:
+        case Fault::kSecondRowGreyed:
+            for (int x = 0; x < width; ++x) {
+                if (pixel(x, row) == 0xFFFFFFu) pixel(x, row) = grey;
+            }
+            break;
+        case Fault::kFirstRowBlackGreyed: pixel(200, 0) = grey; break;
+        case Fault::kEdgeBlended:
+            for (int y = 0; y < height; ++y) pixel(width - 1, y) = 0x800080u;
+            break;
+        default: break;
+    }
 }
 
 // The frame as a compositor would put it on the screen, over a magenta desktop: each frame pixel
@@ -64,8 +97,13 @@ Picture Render(double scaleX, double scaleY, Filter filter, Fault fault) {
         }
     }
     if (fault == Fault::kScreenPixelDark) picture.pixels[1] = 0;
+    OnTheScreen(fault, width, height, &picture);
     return picture;
 }
+
+constexpr Allowance kNothing{};
+constexpr Allowance kFirstRowDimmed{1, false};
+constexpr Allowance kEdgesBlended{0, true};
 
 struct LookCase {
     const char* name;
@@ -73,32 +111,64 @@ struct LookCase {
     double scaleY;
     Filter filter;
     Fault fault;
+    Allowance allowance;
     Shown shown;
     int block;  // for kExact
     int lost;
+    int dimmed;
+    int reach;
 };
 
 void PrintTo(const LookCase& look, std::ostream* out) { *out << look.name; }
 
 const LookCase kCases[] = {
-    {"OneToOne", 1, 1, Filter::kNearest, Fault::kNone, Shown::kExact, 1, 0},
-    {"WholeSquaresAt2x", 2, 2, Filter::kNearest, Fault::kNone, Shown::kExact, 2, 0},
+    {"OneToOne", 1, 1, Filter::kNearest, Fault::kNone, kNothing, Shown::kExact, 1, 0, 0, 0},
+    {"WholeSquaresAt2x", 2, 2, Filter::kNearest, Fault::kNone, kNothing, Shown::kExact, 2, 0, 0, 0},
     // One screen pixel of a line pixel's square dark: not exact, though nothing is lost.
-    {"OneScreenPixelDarkAt2x", 2, 2, Filter::kNearest, Fault::kScreenPixelDark, Shown::kSharp, 0,
+    {"OneScreenPixelDarkAt2x", 2, 2, Filter::kNearest, Fault::kScreenPixelDark, kNothing,
+     Shown::kSharp, 0, 0, 0, 0},
+    {"NearestAt1_5x", 1.5, 1.5, Filter::kNearest, Fault::kNone, kNothing, Shown::kSharp, 0, 0, 0,
      0},
-    {"NearestAt1_5x", 1.5, 1.5, Filter::kNearest, Fault::kNone, Shown::kSharp, 0, 0},
-    {"LinearAt1_5x", 1.5, 1.5, Filter::kLinear, Fault::kNone, Shown::kBlurred, 0, 0},
+    // As GNOME's shell shows a 1x window at 2x: the line spread by one screen pixel around it.
+    {"LinearAt2x", 2, 2, Filter::kLinear, Fault::kNone, kNothing, Shown::kBlurred, 0, 0, 0, 1},
+    {"LinearAt1_5x", 1.5, 1.5, Filter::kLinear, Fault::kNone, kNothing, Shown::kBlurred, 0, 0, 0,
+     1},
     // Some frame pixels split evenly over two screen pixels at half brightness: soft, not lost.
-    {"LinearAt1_25x", 1.25, 1.25, Filter::kLinear, Fault::kNone, Shown::kBlurred, 0, 0},
+    {"LinearAt1_25x", 1.25, 1.25, Filter::kLinear, Fault::kNone, kNothing, Shown::kBlurred, 0, 0,
+     0, 1},
     // 640 frame columns over 640.5 screen columns: the line, near the left edge, barely moves.
-    {"LinearOverHalfAColumnMore", 640.5 / 640, 1, Filter::kLinear, Fault::kNone, Shown::kSharp, 0,
-     0},
-    {"LastPixelLostAt1_5x", 1.5, 1.5, Filter::kLinear, Fault::kLastPixelLost, Shown::kBroken, 0, 1},
-    {"LineOneRowDownAt2x", 2, 2, Filter::kNearest, Fault::kLineOneRowDown, Shown::kBroken, 0, 31},
+    {"LinearOverHalfAColumnMore", 640.5 / 640, 1, Filter::kLinear, Fault::kNone, kNothing,
+     Shown::kSharp, 0, 0, 0, 0},
+    {"LastPixelLostAt1_5x", 1.5, 1.5, Filter::kLinear, Fault::kLastPixelLost, kNothing,
+     Shown::kBroken, 0, 1, 0, 1},
+    {"LineOneRowDownAt2x", 2, 2, Filter::kNearest, Fault::kLineOneRowDown, kNothing,
+     Shown::kBroken, 0, 31, 0, 2},
     // Two of each three line pixels still lie where a line pixel belongs, and none lies far off.
-    {"LineOnePixelRightAt2x", 2, 2, Filter::kNearest, Fault::kLineOnePixelRight, Shown::kBroken, 0,
-     11},
-    {"StrayPixelAt1_5x", 1.5, 1.5, Filter::kLinear, Fault::kStrayPixel, Shown::kBroken, 0, 0},
+    {"LineOnePixelRightAt2x", 2, 2, Filter::kNearest, Fault::kLineOnePixelRight, kNothing,
+     Shown::kBroken, 0, 11, 0, 2},
+    {"StrayPixelAt1_5x", 1.5, 1.5, Filter::kLinear, Fault::kStrayPixel, kNothing, Shown::kBroken,
+     0, 0, 0, 555},
+    // Under a title bar's lower edge: the line's first three pixels grey in the first screen row.
+    {"FirstRowDimmed", 1, 1, Filter::kNearest, Fault::kFirstRowGreyed, kFirstRowDimmed,
+     Shown::kExact, 1, 0, 3, 0},
+    {"FirstRowDimmedAt2x", 2, 2, Filter::kNearest, Fault::kFirstRowGreyed, kFirstRowDimmed,
+     Shown::kExact, 2, 0, 3, 0},
+    {"FirstRowGreyedWithNoAllowance", 1, 1, Filter::kNearest, Fault::kFirstRowGreyed, kNothing,
+     Shown::kBlurred, 0, 0, 0, 0},
+    {"FirstRowUnderHalfOfWhite", 1, 1, Filter::kNearest, Fault::kFirstRowUnderHalf,
+     kFirstRowDimmed, Shown::kBlurred, 0, 0, 0, 0},
+    {"FirstRowTinted", 1, 1, Filter::kNearest, Fault::kFirstRowTinted, kFirstRowDimmed,
+     Shown::kBlurred, 0, 0, 0, 0},
+    {"SecondRowGreyed", 1, 1, Filter::kNearest, Fault::kSecondRowGreyed, kFirstRowDimmed,
+     Shown::kBlurred, 0, 0, 0, 0},
+    // Only the line may be dimmed: a black pixel grey there is lit away from the line.
+    {"FirstRowBlackPixelGreyed", 1, 1, Filter::kNearest, Fault::kFirstRowBlackGreyed,
+     kFirstRowDimmed, Shown::kBroken, 0, 0, 0, 170},
+    // The window's last column blended with the desktop: every pixel but those exact.
+    {"EdgeBlended", 1, 1, Filter::kNearest, Fault::kEdgeBlended, kEdgesBlended, Shown::kSharp, 0,
+     0, 0, 0},
+    {"EdgeBlendedWithNoAllowance", 1, 1, Filter::kNearest, Fault::kEdgeBlended, kNothing,
+     Shown::kBroken, 0, 0, 0, 609},
 };
 
 class ScaledFrameLook : public testing::TestWithParam<LookCase> {};
@@ -106,12 +176,16 @@ class ScaledFrameLook : public testing::TestWithParam<LookCase> {};
 TEST_P(ScaledFrameLook, TellsHowTheFrameShows) {
     const LookCase& look = GetParam();
     const Picture picture = Render(look.scaleX, look.scaleY, look.filter, look.fault);
-    const FrameOnScreen frame = LookAtFrame(picture, look.scaleX, look.scaleY);
+    const FrameOnScreen frame = LookAtFrame(picture, look.scaleX, look.scaleY, look.allowance);
     EXPECT_EQ(frame.error, "");
     EXPECT_STREQ(Name(frame.shown), Name(look.shown)) << Describe(frame);
     EXPECT_EQ(frame.block, look.block) << Describe(frame);
     EXPECT_EQ(frame.lost, look.lost) << Describe(frame);
-    EXPECT_EQ(frame.width, static_cast<int>(std::ceil(kFrameWidth * look.scaleX)));
+    EXPECT_EQ(frame.dimmed, look.dimmed) << Describe(frame);
+    EXPECT_EQ(frame.reach, look.reach) << Describe(frame);
+    // Counted black from the left, the window ends where its edge is blended.
+    const int blended = look.fault == Fault::kEdgeBlended ? 1 : 0;
+    EXPECT_EQ(frame.width, static_cast<int>(std::ceil(kFrameWidth * look.scaleX)) - blended);
     EXPECT_EQ(frame.height, static_cast<int>(std::ceil(kFrameHeight * look.scaleY)));
 }
 
@@ -126,6 +200,25 @@ TEST(ScaledFrameFit, SaysWhenTheWindowDoesNotFit) {
     EXPECT_EQ(frame.error,
               "a window of 1280 x 960 screen pixels does not fit in the picture's 648 x 488");
     EXPECT_STREQ(Name(frame.shown), "broken");
+}
+
+// Where no picture could be read, the look says why the reader said.
+TEST(ScaledFrameFit, SaysWhyThereIsNoPicture) {
+    Picture none;
+    none.error = "no screenshot";
+    const FrameOnScreen frame = LookAtFrame(none, 1, 1);
+    EXPECT_EQ(frame.error, "no screenshot");
+    EXPECT_STREQ(Name(frame.shown), "broken");
+}
+
+// At a whole scale the look names the first screen pixels unlike the frame's, in the frame's order.
+TEST(ScaledFrameFit, NamesTheFirstScreenPixelsUnlikeTheFrame) {
+    const FrameOnScreen dark =
+        LookAtFrame(Render(2, 2, Filter::kNearest, Fault::kScreenPixelDark), 2, 2);
+    EXPECT_EQ(dark.wrong, " (1, 0)=0");
+    const FrameOnScreen down =
+        LookAtFrame(Render(1, 1, Filter::kNearest, Fault::kLineOneRowDown), 1, 1);
+    EXPECT_EQ(down.wrong, " (0, 0)=0 (1, 0)=0 (2, 0)=0 (0, 1)=ffffff (1, 1)=ffffff");
 }
 
 }  // namespace
