@@ -53,13 +53,14 @@ protected:
     // frame; fails the test if it never does.
     Toplevel WaitForFrame(Process& program) {
         Toplevel window;
-        Capture capture;
+        FrameOnScreen frame;
+        frame.error = "no 640 x 480 window to look at";
         WaitFor(kStartTimeout, [&] {
             if (!program.Running()) return true;
             window = FindToplevel(*sway);
             if (!window.found || window.width != 640 || window.height != 480) return false;
-            capture = CaptureFrame(*sway);
-            return capture.wrong == 0;
+            frame = CaptureFrame(*sway);
+            return frame.shown == Shown::kExact;
         });
         EXPECT_TRUE(window.found) << "no window titled \"Bresenham Line\" in sway's tree; program "
                                   << (program.Running() ? "running" : "ended") << ", output: "
@@ -68,7 +69,8 @@ protected:
         EXPECT_EQ(window.height, 480);
         EXPECT_EQ(window.x, 0);
         EXPECT_EQ(window.y, 0);
-        EXPECT_EQ(capture.wrong, 0) << Describe(capture) << "; program output: " << program.Out();
+        EXPECT_STREQ(Name(frame.shown), "exact") << Describe(frame)
+                                                 << "; program output: " << program.Out();
         return window;
     }
 

@@ -112,8 +112,9 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
         if (!program->Running()) return true;
         window = FindToplevel(*sway);
         if (!window.found) return false;
-        const Picture picture = CaptureOutput(*sway, &error);
-        if (picture.pixels.empty()) return false;
+        const Picture picture = CaptureOutput(*sway);
+        error = picture.error;
+        if (!error.empty()) return false;
         frame = LookAtFrame(picture, window.width * row.scale / kFrameWidth,
                             window.height * row.scale / kFrameHeight, kSwayBlendsEdges);
         looked = true;
