@@ -26,7 +26,7 @@ TEST(GnomeWindow, NotRunWithoutGnomeShell) {
 #include <thread>
 
 #include "tests/gnome/gnome_session.h"
-#include "tests/support/real_program.h"
+#include "tests/support/desktop_client.h"
 #include "tests/support/scaled_frame.h"
 #include "tests/support/sdl_in_use.h"
 
@@ -159,20 +159,12 @@ protected:
 
     // The shell's client environment with no SDL driver named, then env.
     std::vector<std::string> ClientEnv(const std::vector<std::string>& env) const {
-        std::vector<std::string> all = shell->ClientEnv();
-        all.insert(all.end(), {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"});
-        all.insert(all.end(), env.begin(), env.end());
-        return all;
+        return ProgramEnv(shell->ClientEnv(), env);
     }
 
-    // SDL's Wayland driver loads Mesa's EGL whatever the renderer, so LeakSanitizer is off here,
-    // as in the sway tests; valgrind checks the GL paths in the X tests' plain build.
     std::unique_ptr<Process> Launch(const std::vector<std::string>& env) {
-        std::vector<std::string> all = ClientEnv(env);
-        const std::vector<std::string> leakCheck = SanitizerEnv(false);
-        all.insert(all.end(), leakCheck.begin(), leakCheck.end());
         started = Clock::now();
-        return std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, all);
+        return LaunchProgram(shell->ClientEnv(), env);
     }
 
     // Waits until the shell shows the program's window with the demo's frame in its content, each

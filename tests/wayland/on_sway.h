@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/support/child.h"
-#include "tests/support/real_program.h"
+#include "tests/support/desktop_client.h"
 #include "tests/wayland/waysession.h"
 
 constexpr double kStartTimeout = 30;  // seconds until the window shows the frame
@@ -31,22 +31,13 @@ protected:
 
     // The compositor's client environment with no SDL driver named, then env.
     std::vector<std::string> ClientEnv(const std::vector<std::string>& env) const {
-        std::vector<std::string> all = sway->ClientEnv();
-        all.insert(all.end(), {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"});
-        all.insert(all.end(), env.begin(), env.end());
-        return all;
+        return ProgramEnv(sway->ClientEnv(), env);
     }
 
-    // SDL's Wayland driver draws through Mesa's EGL even for the software renderer with the
-    // window framebuffer kept off GL (SDL 2.32's leak reports there come from libLLVM and from
-    // modules unloaded before the check), so no row here keeps GL out and LeakSanitizer is off
-    // for all of them, as for the X tests' GL rows. valgrind checks those in the plain build.
+    // The real program as the compositor's client; no row here keeps GL out (LaunchProgram).
     std::unique_ptr<Process> Launch(const std::vector<std::string>& env) {
-        std::vector<std::string> all = ClientEnv(env);
-        const std::vector<std::string> leakCheck = SanitizerEnv(false);
-        all.insert(all.end(), leakCheck.begin(), leakCheck.end());
         started = Clock::now();
-        return std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, all);
+        return LaunchProgram(sway->ClientEnv(), env);
     }
 
     // Waits until the compositor shows the window at 0,0, 640 x 480, with exactly the demo's
