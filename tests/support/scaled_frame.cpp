@@ -11,9 +11,11 @@ namespace {
 
 constexpr int kLinePixels = 31;
 constexpr int kNear = 2;  // screen pixels around the line where a filter may spread it
-// A line pixel is lost where no screen pixel of its square reaches a quarter of white: a linear
-// filter leaves at least half of white in one of them, a whole frame pixel split in two at 1.25x.
-constexpr int kLostBelow = 64;
+// A line pixel is lost where no screen pixel of its square reaches 96 of 255: a linear filter
+// leaves about half of white in one of them (127 for a whole frame pixel split in two at 1.25x),
+// while its neighbours' blur lights the square of one not drawn up to a quarter (65 under sway at
+// 1.25x, the line's last pixel not drawn).
+constexpr int kLostBelow = 96;
 
 // The screen pixels [from, to) that frame pixel i covers at this scale, partly or wholly.
 struct Span {

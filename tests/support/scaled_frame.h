@@ -66,7 +66,7 @@ struct FrameOnScreen {
     int exactBlocks = 0;   // frame pixels shown as exact squares, of 307,200, at a whole scale
     int dimmed = 0;        // line pixels shown exact but for grey screen pixels in the dimmed rows
     int dimmestLine = 0;   // the dimmest line pixel's brightest screen pixel, 0 to 255
-    int lost = 0;          // line pixels with no screen pixel at a quarter of white or more
+    int lost = 0;          // line pixels with no screen pixel at 96 of 255 or more
     int stray = 0;         // the brightest channel of the window away from the line
     int reach = 0;         // screen pixels from the line's squares to the farthest lit pixel
     int softest = 0;       // the largest distance of a window pixel from pure black or white

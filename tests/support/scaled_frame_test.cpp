@@ -16,18 +16,22 @@ namespace {
 enum class Filter { kNearest, kLinear };
 
 // What goes wrong in a case, in the frame drawn or on its way to the screen, or what the desktop
-// does to it there: the line's screen pixels in the first screen row greyed (to 0xC0, or to just
-// under half of white), tinted, or greyed in the second row; a black pixel of the first row greyed;
-// the window's last screen column half magenta, as a compositor blends it with the desktop.
+// does to it there: the last line pixel not drawn, its square lit to 65 of 255 by its neighbours'
+// blur as sway's filter lit it at 1.25x (where this one, truncating, gives 63); the line's screen
+// pixels in the first screen row greyed (to 0xC0, or to just under half of white), tinted, or
+// greyed in the second row; a black pixel of the first row greyed; the window's last screen column
+// half magenta, as a compositor blends it with the desktop.
 enum class Fault {
-    kNone, kLastPixelLost, kLineOneRowDown, kLineOnePixelRight, kStrayPixel, kScreenPixelDark,
-    kFirstRowGreyed, kFirstRowUnderHalf, kFirstRowTinted, kSecondRowGreyed, kFirstRowBlackGreyed,
-    kEdgeBlended
+    kNone, kLastPixelLost, kLastPixelLostLitByItsNeighbours, kLineOneRowDown, kLineOnePixelRight,
+    kStrayPixel, kScreenPixelDark, kFirstRowGreyed, kFirstRowUnderHalf, kFirstRowTinted,
+    kSecondRowGreyed, kFirstRowBlackGreyed, kEdgeBlended
 };
 
 double FrameValue(int x, int y, Fault fault) {
     if (x < 0 || y < 0 || x >= kFrameWidth || y >= kFrameHeight) return 0;
-    if (fault == Fault::kLastPixelLost && x == 30) return 0;
+    const bool lastLost =
+        fault == Fault::kLastPixelLost || fault == Fault::kLastPixelLostLitByItsNeighbours;
+    if (lastLost && x == 30) return 0;
     if (fault == Fault::kStrayPixel && x == 400 && y == 300) return 255;
     if (fault == Fault::kLineOneRowDown) return FramePixel(x, y - 1) != 0 ? 255 : 0;
     if (fault == Fault::kLineOnePixelRight) return FramePixel(x - 1, y) != 0 ? 255 : 0;
@@ -54,6 +58,7 @@ void OnTheScreen(Fault fault, int width, int height, Picture* picture) {
             }
             break;
         case Fault::kFirstRowBlackGreyed: pixel(200, 0) = grey; break;
+        case Fault::kLastPixelLostLitByItsNeighbours: pixel(37, 12) = 0x414141u; break;
         case Fault::kEdgeBlended:
             for (int y = 0; y < height; ++y) pixel(width - 1, y) = 0x800080u;
             break;
@@ -141,6 +146,9 @@ const LookCase kCases[] = {
      Shown::kSharp, 0, 0, 0, 0},
     {"LastPixelLostAt1_5x", 1.5, 1.5, Filter::kLinear, Fault::kLastPixelLost, kNothing,
      Shown::kBroken, 0, 1, 0, 1},
+    // The last pixel's square at 1.25x, (37, 12) to (38, 13), lit by its neighbours' blur.
+    {"LastPixelLostAt1_25x", 1.25, 1.25, Filter::kLinear, Fault::kLastPixelLostLitByItsNeighbours,
+     kNothing, Shown::kBroken, 0, 1, 0, 1},
     {"LineOneRowDownAt2x", 2, 2, Filter::kNearest, Fault::kLineOneRowDown, kNothing,
      Shown::kBroken, 0, 31, 0, 2},
     // Two of each three line pixels still lie where a line pixel belongs, and none lies far off.
