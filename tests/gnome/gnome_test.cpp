@@ -57,9 +57,9 @@ FrameOnScreen LookAtContent(const Picture& picture, int block, int dimmedRows = 
 }
 
 // The shell's linear filter at a whole scale leaves more than half of white in each line pixel's
-// square (9/16 of white in every screen pixel of it at 2x) and spreads the line by one screen pixel
-// around the squares, no more: tighter than what a blurred frame may show, which leaves room for a
-// filter at a fraction.
+// square (a bilinear filter at 2x leaves 9/16 of white in every screen pixel of it; the shell's
+// dimmest was 159 of 255) and spreads the line by one screen pixel around the squares, no more:
+// tighter than what a blurred frame may show, which leaves room for a filter at a fraction.
 constexpr int kShellLineAtLeast = 128;  // of 255, in the line pixel's brightest screen pixel
 constexpr int kShellReach = 1;          // screen pixels from the line's squares
 
