@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -58,17 +59,52 @@ int BlackRun(const Picture& picture, int x, int y, int dx, int dy) {
     return run;
 }
 
-// How far a screen pixel lies from the nearest line pixel's square: screen pixels along the axis
-// where it lies farther, 0 inside the square.
-int DistanceToLine(int x, int y, double scaleX, double scaleY) {
-    int nearest = INT_MAX;
+// Screen pixels [left, right) x [top, bottom).
+struct Square {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+// How far a screen pixel lies from a square: screen pixels along the axis where it lies farther, 0
+// inside.
+int Distance(int x, int y, const Square& square) {
+    const int dx = x < square.left ? square.left - x : std::max(0, x - square.right + 1);
+    const int dy = y < square.top ? square.top - y : std::max(0, y - square.bottom + 1);
+    return std::max(dx, dy);
+}
+
+// The line pixels' squares at this scale, and the bounds of them all.
+struct LineSquares {
+    std::vector<Square> squares;
+    Square bounds;
+};
+
+LineSquares SquaresOfTheLine(double scaleX, double scaleY) {
+    LineSquares line{{}, {INT_MAX, INT_MAX, 0, 0}};
     for (int i = 0; i < kLinePixels; ++i) {
         const Span across = Footprint(i, scaleX);
         const Span down = Footprint(i / 3, scaleY);
-        const int dx = std::max({across.from - x, 0, x - (across.to - 1)});
-        const int dy = std::max({down.from - y, 0, y - (down.to - 1)});
-        nearest = std::min(nearest, std::max(dx, dy));
+        line.squares.push_back({across.from, down.from, across.to, down.to});
+        line.bounds = {std::min(line.bounds.left, across.from),
+                       std::min(line.bounds.top, down.from), std::max(line.bounds.right, across.to),
+                       std::max(line.bounds.bottom, down.to)};
     }
+    return line;
+}
+
+// How far a screen pixel of the window lies from the nearest line pixel's square. The squares run
+// from the bounds' top-left corner, the window's, to their bottom-right one, where the last square
+// lies: a pixel beyond the bounds by as much as they are wide and high lies as far from that square
+// as from the bounds, and no nearer to any other.
+int DistanceToLine(int x, int y, const LineSquares& line) {
+    const int fromBounds = Distance(x, y, line.bounds);
+    const int extent = std::max(line.bounds.right - line.bounds.left,
+                                line.bounds.bottom - line.bounds.top);
+    if (fromBounds >= extent) return fromBounds;
+    int nearest = INT_MAX;
+    for (const Square& square : line.squares) nearest = std::min(nearest, Distance(x, y, square));
     return nearest;
 }
 
@@ -165,12 +201,13 @@ FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY,
         frame.lost += peak < kLostBelow ? 1 : 0;
     }
     const int edge = allowance.blendedEdges ? 1 : 0;
+    const LineSquares line = SquaresOfTheLine(scaleX, scaleY);
     for (int y = 0; y < height - edge; ++y) {
         for (int x = 0; x < width - edge; ++x) {
             const uint32_t rgb = picture.At(x, y);
             frame.softest = std::max(frame.softest, Softness(rgb));
             if (rgb == 0) continue;
-            const int distance = DistanceToLine(x, y, scaleX, scaleY);
+            const int distance = DistanceToLine(x, y, line);
             frame.reach = std::max(frame.reach, distance);
             if (distance > kNear) frame.stray = std::max(frame.stray, Brightest(rgb));
         }

@@ -20,11 +20,12 @@ enum class Filter { kNearest, kLinear };
 // blur as sway's filter lit it at 1.25x (where this one, truncating, gives 63); the line's screen
 // pixels in the first screen row greyed (to 0xC0, or to just under half of white), tinted, or
 // greyed in the second row; a black pixel of the first row greyed; the window's last screen column
-// half magenta, as a compositor blends it with the desktop.
+// half magenta, as a compositor blends it with the desktop; every pixel of the window lit, as
+// GNOME's shell showed the content before the program's first frame.
 enum class Fault {
     kNone, kLastPixelLost, kLastPixelLostLitByItsNeighbours, kLineOneRowDown, kLineOnePixelRight,
     kStrayPixel, kScreenPixelDark, kFirstRowGreyed, kFirstRowUnderHalf, kFirstRowTinted,
-    kSecondRowGreyed, kFirstRowBlackGreyed, kEdgeBlended
+    kSecondRowGreyed, kFirstRowBlackGreyed, kEdgeBlended, kAllLit
 };
 
 double FrameValue(int x, int y, Fault fault) {
@@ -61,6 +62,11 @@ void OnTheScreen(Fault fault, int width, int height, Picture* picture) {
         case Fault::kLastPixelLostLitByItsNeighbours: pixel(37, 12) = 0x414141u; break;
         case Fault::kEdgeBlended:
             for (int y = 0; y < height; ++y) pixel(width - 1, y) = 0x800080u;
+            break;
+        case Fault::kAllLit:
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) pixel(x, y) = 0xFFFFFFu;
+            }
             break;
         default: break;
     }
@@ -208,6 +214,18 @@ TEST(ScaledFrameFit, SaysWhenTheWindowDoesNotFit) {
     EXPECT_EQ(frame.error,
               "a window of 1280 x 960 screen pixels does not fit in the picture's 648 x 488");
     EXPECT_STREQ(Name(frame.shown), "broken");
+}
+
+// A window lit all over, as GNOME's shell showed the content before the program's first frame: its
+// farthest pixel, (1279, 959) at 2x, lies 1218 across from the last line pixel's square, (60, 20)
+// to (61, 21); every line pixel is white, and no black run is counted.
+TEST(ScaledFrameFit, MeasuresAWindowLitAllOver) {
+    const FrameOnScreen frame = LookAtFrame(Render(2, 2, Filter::kNearest, Fault::kAllLit), 2, 2);
+    EXPECT_STREQ(Name(frame.shown), "broken") << Describe(frame);
+    EXPECT_EQ(frame.reach, 1218);
+    EXPECT_EQ(frame.stray, 255);
+    EXPECT_EQ(frame.lost, 0);
+    EXPECT_EQ(frame.width, 0);
 }
 
 // Where no picture could be read, the look says why the reader said.
