@@ -117,8 +117,11 @@ std::string NameOf(pid_t pid) {
 GnomeShell::GnomeShell(const std::string& monitor, bool x11)
     : runtime("gnome-runtime"), monitorWidth(std::stoi(monitor)) {
     const std::string& dir = runtime.Path();
-    // Where an X server puts its socket; made at boot on a real machine.
-    if (mkdir("/tmp/.X11-unix", 01777) == 0) chmod("/tmp/.X11-unix", 01777);
+    // Where an X server puts its socket, writable by all and sticky as made at boot on a real
+    // machine. sway's Xwayland, started before in the same root, leaves it 0755 (seen on Debian 13),
+    // and the shell with x11 then ends at once: "Directory "/tmp/.X11-unix" is not writable".
+    mkdir("/tmp/.X11-unix", 01777);
+    chmod("/tmp/.X11-unix", 01777);
     std::filesystem::create_directories(dir + "/config/glib-2.0/settings");
     std::filesystem::create_directories(dir + "/home");
     const std::string extension = dir + "/data/gnome-shell/extensions/" + kExtension;
@@ -248,10 +251,7 @@ std::vector<std::string> GnomeShell::ClientEnv() const {
 }
 
 std::string GnomeShell::Run(const std::vector<std::string>& argv, int* status) const {
-    Process command(argv, ClientEnv());
-    const bool ended = command.WaitExit(10);
-    if (status != nullptr) *status = ended ? command.status : -1;
-    return command.Out();
+    return RunToEnd(argv, ClientEnv(), status);
 }
 
 std::string GnomeShell::Eval(const std::string& code, bool* ok) const {

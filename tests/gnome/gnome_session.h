@@ -12,6 +12,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/runtime_folder.h"
+#include "tests/support/scaled_frame.h"
 
 struct Rect {
     int x = 0;
@@ -29,16 +30,6 @@ struct ShellWindow {
     double scale = 0;     // of the monitor it is on
     bool focused = false;
     std::string title;
-};
-
-// A screenshot's pixels, each 0xRRGGBB, row by row.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned> pixels;
-    std::string error;  // why there is no picture; empty when there is one
-
-    unsigned At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
 };
 
 // gnome-shell on its headless backend with one virtual monitor (WIDTHxHEIGHT), in a runtime folder

@@ -26,7 +26,8 @@ TEST(GnomeWindow, NotRunWithoutGnomeShell) {
 #include <thread>
 
 #include "tests/gnome/gnome_session.h"
-#include "tests/support/real_program.h"
+#include "tests/support/desktop_client.h"
+#include "tests/support/scaled_frame.h"
 #include "tests/support/sdl_in_use.h"
 
 namespace {
@@ -39,97 +40,33 @@ void Pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-// The demo's frame, each of its pixels a block of block x block screen pixels: how many pixels of
-// the picture differ from it, and the first few of them. In the first shadedRows rows of screen
-// pixels a line pixel may be dimmed, down to half white, by what is drawn over them: those are
-// counted apart.
-struct FrameCheck {
-    int wrong = -1;  // -1 when there is no picture of the frame's size
-    int shaded = 0;
-    std::string first;
-};
-
-FrameCheck CompareFrame(const Picture& picture, int block, int shadedRows = 0) {
-    FrameCheck check;
-    if (!picture.error.empty() || picture.width != 640 * block || picture.height != 480 * block) {
-        check.first = picture.error.empty() ? "a picture of " + std::to_string(picture.width) +
-                                                  " x " + std::to_string(picture.height)
-                                            : picture.error;
-        return check;
+// The demo's frame in a screenshot of the content, each frame pixel on a block x block square of
+// screen pixels, as LookAtFrame sees it; the content's first dimmedRows screen rows may be dimmed
+// by the title bar drawn over them. The shell blends none of the content's edges with the desktop.
+FrameOnScreen LookAtContent(const Picture& picture, int block, int dimmedRows = 0) {
+    if (picture.error.empty() && (picture.width != 640 * block || picture.height != 480 * block)) {
+        FrameOnScreen frame;
+        frame.error = "a picture of " + std::to_string(picture.width) + " x " +
+                      std::to_string(picture.height) + " for content on blocks of " +
+                      std::to_string(block);
+        return frame;
     }
-    check.wrong = 0;
-    for (int py = 0; py < picture.height; ++py) {
-        for (int px = 0; px < picture.width; ++px) {
-            const int x = px / block;
-            const unsigned expected = (x <= 30 && py / block == x / 3) ? 0xFFFFFFu : 0u;
-            const unsigned pixel = picture.At(px, py);
-            if (pixel == expected) continue;
-            const unsigned red = pixel >> 16;
-            if (py < shadedRows && expected != 0 && red >= 0x80 && pixel == red * 0x010101u) {
-                ++check.shaded;
-                continue;
-            }
-            if (++check.wrong <= 5) {
-                std::ostringstream text;
-                text << " (" << px << ", " << py << ")=" << std::hex << pixel;
-                check.first += text.str();
-            }
-        }
-    }
-    return check;
+    Allowance allowance;
+    allowance.dimmedRows = dimmedRows;
+    return LookAtFrame(picture, block, block, allowance);
 }
 
-std::string Describe(const FrameCheck& check) {
-    if (check.wrong < 0) return "no frame to compare: " + check.first;
-    return std::to_string(check.wrong) + " wrong pixels, first:" + check.first;
-}
+// The shell's linear filter at a whole scale leaves more than half of white in each line pixel's
+// square (a bilinear filter at 2x leaves 9/16 of white in every screen pixel of it; the shell's
+// dimmest was 159 of 255) and spreads the line by one screen pixel around the squares, no more:
+// tighter than what a blurred frame may show, which leaves room for a filter at a fraction.
+constexpr int kShellLineAtLeast = 128;  // of 255, in the line pixel's brightest screen pixel
+constexpr int kShellReach = 1;          // screen pixels from the line's squares
 
-// The demo's frame as a compositor shows it when it resamples it, each pixel of it on a block of
-// block x block screen pixels: a line pixel is lost where no screen pixel of its block is at least
-// half white, and a stray pixel is one that is not black farther than one screen pixel from every
-// line pixel's block.
-struct ResampleCheck {
-    int lost = -1;  // -1 when there is no picture of the frame's size
-    int stray = 0;
-    std::string first;
-};
-
-ResampleCheck CompareResampled(const Picture& picture, int block) {
-    ResampleCheck check;
-    if (!picture.error.empty() || picture.width != 640 * block || picture.height != 480 * block) {
-        check.first = picture.error;
-        return check;
-    }
-    const auto grey = [](unsigned rgb) {
-        return std::max({rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF});
-    };
-    check.lost = 0;
-    for (int x = 0; x <= 30; ++x) {
-        unsigned brightest = 0;
-        for (int py = x / 3 * block; py < (x / 3 + 1) * block; ++py) {
-            for (int px = x * block; px < (x + 1) * block; ++px) {
-                brightest = std::max(brightest, grey(picture.At(px, py)));
-            }
-        }
-        if (brightest >= 0x80) continue;
-        ++check.lost;
-        check.first += " lost (" + std::to_string(x) + ", " + std::to_string(x / 3) + ")";
-    }
-    for (int py = 0; py < picture.height; ++py) {
-        for (int px = 0; px < picture.width; ++px) {
-            if (picture.At(px, py) == 0) continue;
-            bool near = false;
-            for (int x = 0; x <= 30 && !near; ++x) {
-                near = px >= x * block - 1 && px <= (x + 1) * block && py >= x / 3 * block - 1 &&
-                       py <= (x / 3 + 1) * block;
-            }
-            if (near) continue;
-            if (++check.stray <= 5) {
-                check.first += " stray (" + std::to_string(px) + ", " + std::to_string(py) + ")";
-            }
-        }
-    }
-    return check;
+// Blurred as the shell blurs the frame at a whole scale.
+bool ResampledByTheShell(const FrameOnScreen& frame) {
+    return frame.shown == Shown::kBlurred && frame.dimmestLine >= kShellLineAtLeast &&
+           frame.reach <= kShellReach;
 }
 
 // What a screenshot of the strip above the content shows: the colour of most of its pixels, and
@@ -222,32 +159,27 @@ protected:
 
     // The shell's client environment with no SDL driver named, then env.
     std::vector<std::string> ClientEnv(const std::vector<std::string>& env) const {
-        std::vector<std::string> all = shell->ClientEnv();
-        all.insert(all.end(), {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"});
-        all.insert(all.end(), env.begin(), env.end());
-        return all;
+        return ProgramEnv(shell->ClientEnv(), env);
     }
 
-    // SDL's Wayland driver loads Mesa's EGL whatever the renderer, so LeakSanitizer is off here,
-    // as in the sway tests; valgrind checks the GL paths in the X tests' plain build.
     std::unique_ptr<Process> Launch(const std::vector<std::string>& env) {
-        std::vector<std::string> all = ClientEnv(env);
-        const std::vector<std::string> leakCheck = SanitizerEnv(false);
-        all.insert(all.end(), leakCheck.begin(), leakCheck.end());
         started = Clock::now();
-        return std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, all);
+        return LaunchProgram(shell->ClientEnv(), env);
     }
 
     // Waits until the shell shows the program's window with the demo's frame in its content, each
-    // pixel of it on a block of some whole number of screen pixels: exactly, or where blurred is
-    // given, also resampled with no line pixel lost and none astray. Fails the test if it never
-    // shows. Gives the window and the block's side, and tells in blurred how it was shown. Where
-    // exact is given, the first screen row may be shaded, and exact receives the comparison.
-    ShellWindow WaitForFrame(Process& program, int* block, bool* blurred = nullptr,
-                             FrameCheck* exact = nullptr) {
+    // frame pixel on a block of some whole number of screen pixels: exact, or where resampled is
+    // set, also blurred as the shell blurs it (ResampledByTheShell); the content's first
+    // dimmedRows screen rows may be dimmed by the title bar. Fails the test if it never shows.
+    // Gives the window and the block's side, and in seen how the frame showed.
+    ShellWindow WaitForFrame(Process& program, int* block, FrameOnScreen* seen = nullptr,
+                             bool resampled = false, int dimmedRows = 0) {
         ShellWindow window;
-        FrameCheck check;
-        ResampleCheck resampled;
+        FrameOnScreen frame;
+        frame.error = "no content of 640 x 480 screen pixels, or a whole multiple, to look at";
+        const auto shown = [&] {
+            return frame.shown == Shown::kExact || (resampled && ResampledByTheShell(frame));
+        };
         WaitFor(kStartTimeout, [&] {
             if (!program.Running()) return true;
             window = shell->WindowOf(program.pid);
@@ -256,27 +188,21 @@ protected:
                 window.content.height != 480 * *block) {
                 return false;
             }
-            const Picture picture = shell->Screenshot(window.content);
-            check = CompareFrame(picture, *block, exact != nullptr ? 1 : 0);
-            if (check.wrong == 0 || blurred == nullptr) return check.wrong == 0;
-            resampled = CompareResampled(picture, *block);
-            *blurred = resampled.lost == 0 && resampled.stray == 0;
-            return *blurred;
+            frame = LookAtContent(shell->Screenshot(window.content), *block, dimmedRows);
+            return shown();
         });
         EXPECT_TRUE(window.found) << "the shell shows no window of the program; program "
                                   << (program.Running() ? "running" : "ended") << ", output: "
                                   << program.Out() << program.Err();
-        if (blurred != nullptr && check.wrong != 0) {
-            EXPECT_TRUE(*blurred) << "content " << window.content.width << " x "
-                                  << window.content.height << ", neither exact (" << Describe(check)
-                                  << ") nor the line resampled in its place (" << resampled.lost
-                                  << " line pixels lost, " << resampled.stray
-                                  << " astray:" << resampled.first << ")";
-        } else {
-            EXPECT_EQ(check.wrong, 0) << "content " << window.content.width << " x "
-                                      << window.content.height << ": " << Describe(check);
-        }
-        if (exact != nullptr) *exact = check;
+        const std::string wanted =
+            resampled ? "exact, nor blurred as the shell blurs it (each line pixel at " +
+                            std::to_string(kShellLineAtLeast) + " of 255 or more, nothing lit " +
+                            "beyond " + std::to_string(kShellReach) + " screen pixel of the line)"
+                      : "exact";
+        EXPECT_TRUE(shown()) << "content " << window.content.width << " x "
+                             << window.content.height << ", not " << wanted << ": "
+                             << Describe(frame);
+        if (seen != nullptr) *seen = frame;
         return window;
     }
 
@@ -371,8 +297,8 @@ TEST_P(GnomeWindow, HasATitleBarShowsTheLineIgnoresInputAndEnds) {
     for (const int key : {KEY_A, KEY_ESC, KEY_ENTER, KEY_SPACE, KEY_Q, KEY_F4}) Key(key);
     Move(c.x + c.width + 100 < 1024 ? c.x + c.width + 100 : 5, 740);
     EXPECT_FALSE(program->WaitExit(0.5)) << "ended on input with status " << program->status;
-    const FrameCheck after = CompareFrame(shell->Screenshot(c), 1);
-    EXPECT_EQ(after.wrong, 0) << "after the input: " << Describe(after);
+    const FrameOnScreen after = LookAtContent(shell->Screenshot(c), 1);
+    EXPECT_STREQ(Name(after.shown), "exact") << "after the input: " << Describe(after);
     const ShellWindow moved = shell->WindowOf(program->pid);
     EXPECT_TRUE(moved.content.width == c.width && moved.content.height == c.height)
         << "after the input the content is " << moved.content.width << " x "
@@ -454,15 +380,15 @@ protected:
 };
 
 // What each SDL makes of the window at 2x: the window's content in the desktop's units, the side
-// of the block of screen pixels that one pixel of the frame covers, whether the shell resamples
-// it, blurring the line, and how many line pixels of the content's first screen row the title
-// bar's lower edge shades.
+// of the block of screen pixels that one pixel of the frame covers, how the frame shows there
+// (exact, or blurred where the shell resamples it), and how many line pixels of the content's
+// first screen row the title bar's lower edge dims.
 struct AtTwice {
     int unitsWidth;
     int unitsHeight;
     int block;
-    bool blurred;
-    int shaded;
+    Shown shown;
+    int dimmed;
 };
 
 // SDL 2 makes a 640 x 480 window of the desktop's units, drawn at 640 x 480 pixels, which the shell
@@ -472,42 +398,43 @@ struct AtTwice {
 // title bar, drawn at 2x by libdecor's gtk plugin, shades the content's first screen row, where
 // the line's first three pixels lie (without the plugin they are white).
 AtTwice ExpectedAtTwice() {
-    return TheSdl().onSdl3 ? AtTwice{320, 240, 1, false, 3} : AtTwice{640, 480, 2, true, 0};
+    return TheSdl().onSdl3 ? AtTwice{320, 240, 1, Shown::kExact, 3}
+                           : AtTwice{640, 480, 2, Shown::kBlurred, 0};
 }
 
 TEST_F(GnomeScaledTwice, TheWindowShowsTheLineAsThisSdlDrawsItAndHasItsTitleBar) {
     ASSERT_TRUE(shell->SetScale(2)) << "the shell's monitor could not be set to scale 2";
     const auto program = Launch({});
     int block = 0;
-    bool blurred = false;
-    FrameCheck exact;
-    const ShellWindow window = WaitForFrame(*program, &block, &blurred, &exact);
+    FrameOnScreen frame;
+    const ShellWindow window = WaitForFrame(*program, &block, &frame, true, 1);
     if (HasFailure()) return;
     const int unitsWidth = static_cast<int>(window.content.width / window.scale);
     const int unitsHeight = static_cast<int>(window.content.height / window.scale);
     const std::string blocks = block == 1 ? "one to one"
                                           : "on " + std::to_string(block) + " x " +
                                                 std::to_string(block) + " blocks";
-    std::string found = blurred ? "resampled " + blocks +
-                                      " by the shell, the line blurred, no pixel of it lost"
-                                : "shown " + blocks + ", every pixel exact";
-    if (!blurred && exact.shaded > 0) {
-        found += " but " + std::to_string(exact.shaded) +
-                 " line pixels of its first screen row, shaded by the title bar's lower edge";
+    const bool exact = frame.shown == Shown::kExact;
+    std::string found = exact ? "shown " + blocks + ", every pixel exact"
+                              : "resampled " + blocks +
+                                    " by the shell, the line blurred, no pixel of it lost";
+    if (exact && frame.dimmed > 0) {
+        found += " but " + std::to_string(frame.dimmed) +
+                 " line pixels of its first screen row, dimmed by the title bar's lower edge";
     }
     std::cout << "[ measured ] at scale " << window.scale << ", " << TheSdl().description
               << " makes the window " << unitsWidth << " x " << unitsHeight
               << " in the desktop's units, " << window.content.width << " x "
-              << window.content.height << " screen pixels; its frame is " << found << std::endl;
+              << window.content.height << " screen pixels; its frame is " << found << " ("
+              << Describe(frame) << ")" << std::endl;
     RecordProperty("at 2x", found);
     const AtTwice expected = ExpectedAtTwice();
     EXPECT_EQ(unitsWidth, expected.unitsWidth) << "this SDL sizes its window otherwise at 2x";
     EXPECT_EQ(unitsHeight, expected.unitsHeight);
     EXPECT_EQ(block, expected.block) << "this SDL draws its window otherwise at 2x";
-    EXPECT_EQ(blurred, expected.blurred) << "the shell shows this SDL's window otherwise at 2x";
-    if (!blurred) {
-        EXPECT_EQ(exact.shaded, expected.shaded) << "the title bar covers the frame otherwise";
-    }
+    EXPECT_STREQ(Name(frame.shown), Name(expected.shown))
+        << "the shell shows this SDL's window otherwise at 2x: " << Describe(frame);
+    EXPECT_EQ(frame.dimmed, expected.dimmed) << "the title bar covers the frame otherwise";
     ExpectTitleBar(window);
     const auto requested = Clock::now();
     ASSERT_TRUE(AskToClose(*program));

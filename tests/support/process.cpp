@@ -122,3 +122,11 @@ void Process::Signal(int sig) { kill(pid, sig); }
 std::string Process::Out() const { return ReadFile(dir + "/out"); }
 
 std::string Process::Err() const { return ReadFile(dir + "/err"); }
+
+std::string RunToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     int* status) {
+    Process command(argv, env);
+    const bool ended = command.WaitExit(10);
+    if (status != nullptr) *status = ended ? command.status : -1;
+    return command.Out();
+}

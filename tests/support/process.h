@@ -53,3 +53,8 @@ private:
     std::string dir;
     bool ended = false;
 };
+
+// Runs a command to its end, 10 s at the most, and gives its standard output; env as for Process,
+// status as Process's, -1 when it did not end in time (it is then killed).
+std::string RunToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     int* status = nullptr);

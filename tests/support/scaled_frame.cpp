@@ -3,15 +3,20 @@
 #include "tests/support/scaled_frame.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <sstream>
+#include <vector>
 
 namespace {
 
 constexpr int kLinePixels = 31;
 constexpr int kNear = 2;  // screen pixels around the line where a filter may spread it
-// A line pixel is lost where no screen pixel of its square reaches a quarter of white: a linear
-// filter leaves at least half of white in one of them, a whole frame pixel split in two at 1.25x.
-constexpr int kLostBelow = 64;
+// A line pixel is lost where no screen pixel of its square reaches 96 of 255: a linear filter
+// leaves about half of white in one of them (127 for a whole frame pixel split in two at 1.25x),
+// while its neighbours' blur lights the square of one not drawn up to a quarter (65 under sway at
+// 1.25x, the line's last pixel not drawn).
+constexpr int kLostBelow = 96;
 
 // The screen pixels [from, to) that frame pixel i covers at this scale, partly or wholly.
 struct Span {
@@ -54,33 +59,96 @@ int BlackRun(const Picture& picture, int x, int y, int dx, int dy) {
     return run;
 }
 
-bool NearLine(int x, int y, double scaleX, double scaleY) {
+// Screen pixels [left, right) x [top, bottom).
+struct Square {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+// How far a screen pixel lies from a square: screen pixels along the axis where it lies farther, 0
+// inside.
+int Distance(int x, int y, const Square& square) {
+    const int dx = x < square.left ? square.left - x : std::max(0, x - square.right + 1);
+    const int dy = y < square.top ? square.top - y : std::max(0, y - square.bottom + 1);
+    return std::max(dx, dy);
+}
+
+// The line pixels' squares at this scale, and the bounds of them all.
+struct LineSquares {
+    std::vector<Square> squares;
+    Square bounds;
+};
+
+LineSquares SquaresOfTheLine(double scaleX, double scaleY) {
+    LineSquares line{{}, {INT_MAX, INT_MAX, 0, 0}};
     for (int i = 0; i < kLinePixels; ++i) {
         const Span across = Footprint(i, scaleX);
         const Span down = Footprint(i / 3, scaleY);
-        if (x >= across.from - kNear && x < across.to + kNear && y >= down.from - kNear &&
-            y < down.to + kNear) {
-            return true;
-        }
+        line.squares.push_back({across.from, down.from, across.to, down.to});
+        line.bounds = {std::min(line.bounds.left, across.from),
+                       std::min(line.bounds.top, down.from), std::max(line.bounds.right, across.to),
+                       std::max(line.bounds.bottom, down.to)};
     }
-    return false;
+    return line;
 }
 
-// Frame pixels shown as exact k x k squares of screen pixels.
-int ExactBlocks(const Picture& picture, int k) {
-    int exact = 0;
+// How far a screen pixel of the window lies from the nearest line pixel's square. The squares run
+// from the bounds' top-left corner, the window's, to their bottom-right one, where the last square
+// lies: a pixel beyond the bounds by as much as they are wide and high lies as far from that square
+// as from the bounds, and no nearer to any other.
+int DistanceToLine(int x, int y, const LineSquares& line) {
+    const int fromBounds = Distance(x, y, line.bounds);
+    const int extent = std::max(line.bounds.right - line.bounds.left,
+                                line.bounds.bottom - line.bounds.top);
+    if (fromBounds >= extent) return fromBounds;
+    int nearest = INT_MAX;
+    for (const Square& square : line.squares) nearest = std::min(nearest, Distance(x, y, square));
+    return nearest;
+}
+
+// Grey at half of white or more: a white screen pixel dimmed by something drawn over it.
+bool DimmedWhite(uint32_t rgb) {
+    const uint32_t red = rgb >> 16;
+    return red >= 0x80 && rgb == red * 0x010101u;
+}
+
+// Counts the frame pixels shown as exact k x k squares of screen pixels, and the line pixels among
+// them exact only for dimmedRows; notes the first few screen pixels unlike the frame's.
+void CountExactBlocks(const Picture& picture, int k, int dimmedRows, FrameOnScreen* frame) {
+    int wrong = 0;
+    std::ostringstream first;
     for (int y = 0; y < kFrameHeight; ++y) {
         for (int x = 0; x < kFrameWidth; ++x) {
+            const uint32_t expected = FramePixel(x, y);
             bool same = true;
-            for (int sy = y * k; same && sy < (y + 1) * k; ++sy) {
-                for (int sx = x * k; same && sx < (x + 1) * k; ++sx) {
-                    same = picture.At(sx, sy) == FramePixel(x, y);
+            bool dimmed = false;
+            for (int sy = y * k; sy < (y + 1) * k; ++sy) {
+                for (int sx = x * k; sx < (x + 1) * k; ++sx) {
+                    const uint32_t rgb = picture.At(sx, sy);
+                    if (rgb == expected) continue;
+                    if (sy < dimmedRows && expected != 0 && DimmedWhite(rgb)) {
+                        dimmed = true;
+                        continue;
+                    }
+                    same = false;
+                    if (++wrong <= 5) {
+                        first << " (" << sx << ", " << sy << ")=" << std::hex << rgb << std::dec;
+                    }
                 }
             }
-            exact += same ? 1 : 0;
+            frame->exactBlocks += same ? 1 : 0;
+            frame->dimmed += same && dimmed ? 1 : 0;
         }
     }
-    return exact;
+    frame->wrong = first.str();
+}
+
+std::string Dimmed(const FrameOnScreen& frame) {
+    if (frame.dimmed == 0) return "";
+    return " (" + std::to_string(frame.dimmed) +
+           " line pixels of them dimmed by what is drawn over the window)";
 }
 
 }  // namespace
@@ -95,12 +163,17 @@ const char* Name(Shown shown) {
     return "?";
 }
 
-FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY) {
+FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY,
+                          const Allowance& allowance) {
     FrameOnScreen frame;
     frame.width = BlackRun(picture, 0, static_cast<int>(100 * scaleY), 1, 0);
     frame.height = BlackRun(picture, static_cast<int>(100 * scaleX), 0, 0, 1);
     const int width = static_cast<int>(std::ceil(kFrameWidth * scaleX - 1e-9));
     const int height = static_cast<int>(std::ceil(kFrameHeight * scaleY - 1e-9));
+    if (!picture.error.empty()) {
+        frame.error = picture.error;
+        return frame;
+    }
     if (width > picture.width || height > picture.height || width < 2 || height < 2) {
         frame.error = "a window of " + std::to_string(width) + " x " + std::to_string(height) +
                       " screen pixels does not fit in the picture's " +
@@ -110,7 +183,9 @@ FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY) 
     const long whole = std::lround(scaleX);
     const bool wholeScale = whole >= 1 && std::fabs(scaleX - static_cast<double>(whole)) < 1e-9 &&
                             std::fabs(scaleY - static_cast<double>(whole)) < 1e-9;
-    if (wholeScale) frame.exactBlocks = ExactBlocks(picture, static_cast<int>(whole));
+    if (wholeScale) {
+        CountExactBlocks(picture, static_cast<int>(whole), allowance.dimmedRows, &frame);
+    }
 
     frame.dimmestLine = 255;
     for (int i = 0; i < kLinePixels; ++i) {
@@ -125,13 +200,16 @@ FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY) 
         frame.dimmestLine = std::min(frame.dimmestLine, peak);
         frame.lost += peak < kLostBelow ? 1 : 0;
     }
-    for (int y = 0; y < height - 1; ++y) {
-        for (int x = 0; x < width - 1; ++x) {
+    const int edge = allowance.blendedEdges ? 1 : 0;
+    const LineSquares line = SquaresOfTheLine(scaleX, scaleY);
+    for (int y = 0; y < height - edge; ++y) {
+        for (int x = 0; x < width - edge; ++x) {
             const uint32_t rgb = picture.At(x, y);
             frame.softest = std::max(frame.softest, Softness(rgb));
-            if (rgb != 0 && !NearLine(x, y, scaleX, scaleY)) {
-                frame.stray = std::max(frame.stray, Brightest(rgb));
-            }
+            if (rgb == 0) continue;
+            const int distance = DistanceToLine(x, y, line);
+            frame.reach = std::max(frame.reach, distance);
+            if (distance > kNear) frame.stray = std::max(frame.stray, Brightest(rgb));
         }
     }
 
@@ -156,13 +234,16 @@ std::string Describe(const FrameOnScreen& frame) {
                (frame.block == 1 ? std::string("one to one")
                                  : "a " + std::to_string(frame.block) + " x " +
                                        std::to_string(frame.block) + " square") +
-               ", " + std::to_string(frame.exactBlocks) + " of 307200 exact";
+               ", " + std::to_string(frame.exactBlocks) + " of 307200 exact" + Dimmed(frame);
     }
     if (frame.exactBlocks > 0) {
-        text += ", " + std::to_string(frame.exactBlocks) + " of 307200 frame pixels exact";
+        text += ", " + std::to_string(frame.exactBlocks) + " of 307200 frame pixels exact" +
+                Dimmed(frame);
     }
+    if (!frame.wrong.empty()) text += ", unlike the frame:" + frame.wrong;
     return text + "; the dimmest line pixel peaks at " + std::to_string(frame.dimmestLine) +
            " of 255, " + std::to_string(frame.lost) + " of 31 lost; away from the line the " +
-           "brightest channel is " + std::to_string(frame.stray) + "; window pixels lie up to " +
+           "brightest channel is " + std::to_string(frame.stray) + ", lit pixels reach " +
+           std::to_string(frame.reach) + " screen pixels from it; window pixels lie up to " +
            std::to_string(frame.softest) + " from black or white";
 }

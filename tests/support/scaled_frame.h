@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
-// A picture of the screen: width x height pixels 0xRRGGBB, row by row from the top.
+// A picture of the screen: width x height pixels 0xRRGGBB, row by row from the top; empty, with
+// the reason in error, where none could be read.
 struct Picture {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    std::string error;
 
     uint32_t At(int x, int y) const {
         return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
@@ -42,6 +44,19 @@ constexpr int kSharpness = 32;
 
 const char* Name(Shown shown);
 
+// What a desktop may do to the window's screen pixels besides scaling them, through no fault of
+// the program's: by default nothing.
+struct Allowance {
+    // The window's first screen rows, which something the desktop draws over them (a title bar's
+    // lower edge) may dim: there a line pixel's screen pixels may be grey, down to half of white,
+    // and at a whole scale its square still counts exact.
+    int dimmedRows = 0;
+    // The window's last screen column and row, which a fractional size leaves partly covered and
+    // a compositor may blend with the desktop beneath (sway does, at a whole size too), are left
+    // out of the measures of a resampled frame.
+    bool blendedEdges = false;
+};
+
 // What a picture with the program's window at its top-left corner shows of the frame.
 struct FrameOnScreen {
     Shown shown = Shown::kBroken;
@@ -49,17 +64,20 @@ struct FrameOnScreen {
     int height = 0;        // and from its top edge, along a row and a column away from the line
     int block = 0;         // kExact: the side of each frame pixel's square, 1 when one to one
     int exactBlocks = 0;   // frame pixels shown as exact squares, of 307,200, at a whole scale
+    int dimmed = 0;        // line pixels shown exact but for grey screen pixels in the dimmed rows
     int dimmestLine = 0;   // the dimmest line pixel's brightest screen pixel, 0 to 255
-    int lost = 0;          // line pixels with no screen pixel at a quarter of white or more
+    int lost = 0;          // line pixels with no screen pixel at 96 of 255 or more
     int stray = 0;         // the brightest channel of the window away from the line
+    int reach = 0;         // screen pixels from the line's squares to the farthest lit pixel
     int softest = 0;       // the largest distance of a window pixel from pure black or white
+    std::string wrong;     // at a whole scale, the first few screen pixels unlike the frame's
     std::string error;     // why the window could not be looked at; empty when it could
 };
 
 // Looks at the frame where each frame pixel covers scaleX x scaleY screen pixels: the window's size
 // in the desktop's units times the output's scale, over 640 x 480. Exact squares are counted over
-// the whole window; the other measures leave out its last screen column and row, which a fractional
-// size leaves partly covered and a filter blends with the desktop beneath.
-FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY);
+// the whole window, the other measures over the window less what allowance leaves out.
+FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY,
+                          const Allowance& allowance = {});
 
 std::string Describe(const FrameOnScreen& frame);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/support/child.h"
-#include "tests/support/real_program.h"
+#include "tests/support/desktop_client.h"
 #include "tests/wayland/waysession.h"
 
 constexpr double kStartTimeout = 30;  // seconds until the window shows the frame
@@ -31,35 +31,27 @@ protected:
 
     // The compositor's client environment with no SDL driver named, then env.
     std::vector<std::string> ClientEnv(const std::vector<std::string>& env) const {
-        std::vector<std::string> all = sway->ClientEnv();
-        all.insert(all.end(), {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"});
-        all.insert(all.end(), env.begin(), env.end());
-        return all;
+        return ProgramEnv(sway->ClientEnv(), env);
     }
 
-    // SDL's Wayland driver draws through Mesa's EGL even for the software renderer with the
-    // window framebuffer kept off GL (SDL 2.32's leak reports there come from libLLVM and from
-    // modules unloaded before the check), so no row here keeps GL out and LeakSanitizer is off
-    // for all of them, as for the X tests' GL rows. valgrind checks those in the plain build.
+    // The real program as the compositor's client; no row here keeps GL out (LaunchProgram).
     std::unique_ptr<Process> Launch(const std::vector<std::string>& env) {
-        std::vector<std::string> all = ClientEnv(env);
-        const std::vector<std::string> leakCheck = SanitizerEnv(false);
-        all.insert(all.end(), leakCheck.begin(), leakCheck.end());
         started = Clock::now();
-        return std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, all);
+        return LaunchProgram(sway->ClientEnv(), env);
     }
 
     // Waits until the compositor shows the window at 0,0, 640 x 480, with exactly the demo's
     // frame; fails the test if it never does.
     Toplevel WaitForFrame(Process& program) {
         Toplevel window;
-        Capture capture;
+        FrameOnScreen frame;
+        frame.error = "no 640 x 480 window to look at";
         WaitFor(kStartTimeout, [&] {
             if (!program.Running()) return true;
             window = FindToplevel(*sway);
             if (!window.found || window.width != 640 || window.height != 480) return false;
-            capture = CaptureFrame(*sway);
-            return capture.wrong == 0;
+            frame = CaptureFrame(*sway);
+            return frame.shown == Shown::kExact;
         });
         EXPECT_TRUE(window.found) << "no window titled \"Bresenham Line\" in sway's tree; program "
                                   << (program.Running() ? "running" : "ended") << ", output: "
@@ -68,7 +60,8 @@ protected:
         EXPECT_EQ(window.height, 480);
         EXPECT_EQ(window.x, 0);
         EXPECT_EQ(window.y, 0);
-        EXPECT_EQ(capture.wrong, 0) << Describe(capture) << "; program output: " << program.Out();
+        EXPECT_STREQ(Name(frame.shown), "exact") << Describe(frame)
+                                                 << "; program output: " << program.Out();
         return window;
     }
 

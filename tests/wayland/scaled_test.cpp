@@ -49,6 +49,11 @@ const ScaledRow kRows[] = {
     {"1_5x_BothDisplays_NearestFilter", 1.5, "nearest", true, {}, Shown::kSharp, Shown::kSharp},
 };
 
+// At a fractional scale sway blends the window's last screen row or column with the desktop
+// beneath, even where the window's size in screen pixels is whole (seen with SDL 2 at 1.25x: 800 x
+// 600, its last row up to 47 of 255 in a channel).
+const Allowance kSwayBlendsEdges{0, true};
+
 bool Offers(const std::string& globals, const std::string& name) {
     return ("\n" + globals).find("\n" + name + "\n") != std::string::npos;
 }
@@ -107,10 +112,11 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
         if (!program->Running()) return true;
         window = FindToplevel(*sway);
         if (!window.found) return false;
-        const Picture picture = CaptureOutput(*sway, &error);
-        if (picture.pixels.empty()) return false;
+        const Picture picture = CaptureOutput(*sway);
+        error = picture.error;
+        if (!error.empty()) return false;
         frame = LookAtFrame(picture, window.width * row.scale / kFrameWidth,
-                            window.height * row.scale / kFrameHeight);
+                            window.height * row.scale / kFrameHeight, kSwayBlendsEdges);
         looked = true;
         return window.width == unitsWide && window.height == unitsHigh && frame.shown == *expected;
     });

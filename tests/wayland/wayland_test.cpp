@@ -96,8 +96,8 @@ TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
         << "the compositor did not take the input";
     ASSERT_EQ(input.Out(), "ready\ndone\n") << input.Err();
     EXPECT_FALSE(program->WaitExit(0.5)) << "ended on input with status " << program->status;
-    const Capture after = CaptureFrame(*sway);
-    EXPECT_EQ(after.wrong, 0) << "after the input: " << Describe(after);
+    const FrameOnScreen after = CaptureFrame(*sway);
+    EXPECT_STREQ(Name(after.shown), "exact") << "after the input: " << Describe(after);
     const Toplevel moved = FindToplevel(*sway);
     EXPECT_TRUE(moved.found && moved.width == 640 && moved.height == 480)
         << "after the input the window is " << moved.width << " x " << moved.height;

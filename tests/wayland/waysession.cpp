@@ -117,10 +117,7 @@ std::vector<std::string> Sway::ClientEnv() const {
 }
 
 std::string Sway::Run(const std::vector<std::string>& argv, int* status) const {
-    Process command(argv, ClientEnv());
-    const bool ended = command.WaitExit(10);
-    if (status != nullptr) *status = ended ? command.status : -1;
-    return command.Out();
+    return RunToEnd(argv, ClientEnv(), status);
 }
 
 Toplevel FindToplevel(const Sway& sway) {
@@ -136,44 +133,26 @@ Toplevel FindToplevel(const Sway& sway) {
     return window;
 }
 
-Capture CaptureFrame(const Sway& sway) {
+FrameOnScreen CaptureFrame(const Sway& sway) {
     int status = -1;
     const std::string ppm = sway.Run({"grim", "-g", "0,0 640x480", "-t", "ppm", "-"}, &status);
-    const Picture picture = ParsePpm(ppm);
-    Capture capture;
+    Picture picture = ParsePpm(ppm);
     if (status != 0 || picture.width != 640 || picture.height != 480) {
-        capture.first = "grim gave no 640 x 480 picture (status " + std::to_string(status) + ", " +
+        picture = {};
+        picture.error = "grim gave no 640 x 480 picture (status " + std::to_string(status) + ", " +
                         std::to_string(ppm.size()) + " bytes)";
-        return capture;
     }
-    capture.wrong = 0;
-    for (int py = 0; py < 480; ++py) {
-        for (int px = 0; px < 640; ++px) {
-            const uint32_t rgb = picture.At(px, py);
-            if (rgb == FramePixel(px, py)) continue;
-            if (++capture.wrong <= 5) {
-                std::ostringstream pixel;
-                pixel << " (" << px << ", " << py << ")=" << std::hex << rgb;
-                capture.first += pixel.str();
-            }
-        }
-    }
-    return capture;
+    return LookAtFrame(picture, 1, 1);
 }
 
-Picture CaptureOutput(const Sway& sway, std::string* error) {
+Picture CaptureOutput(const Sway& sway) {
     int status = -1;
     const std::string ppm = sway.Run({"grim", "-o", "HEADLESS-1", "-t", "ppm", "-"}, &status);
     Picture picture = ParsePpm(ppm);
     if (status != 0 || picture.pixels.empty()) {
-        *error = "grim gave no picture of the output (status " + std::to_string(status) + ", " +
-                 std::to_string(ppm.size()) + " bytes)";
-        return {};
+        picture = {};
+        picture.error = "grim gave no picture of the output (status " + std::to_string(status) +
+                        ", " + std::to_string(ppm.size()) + " bytes)";
     }
     return picture;
-}
-
-std::string Describe(const Capture& capture) {
-    if (capture.wrong < 0) return capture.first;
-    return std::to_string(capture.wrong) + " wrong pixels, first:" + capture.first;
 }

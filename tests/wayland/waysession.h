@@ -66,19 +66,10 @@ struct Toplevel {
 
 Toplevel FindToplevel(const Sway& sway);
 
-// The demo's frame as the compositor shows it: grim's capture of the output's rectangle
-// 0,0 640 x 480, compared pixel by pixel with white at (x, x / 3) for x = 0 to 30 and opaque black
-// everywhere else.
-struct Capture {
-    int wrong = -1;     // pixels that differ; -1 when nothing could be read
-    std::string first;  // the first few of them, or why nothing was read
-};
-
-Capture CaptureFrame(const Sway& sway);
-
-std::string Describe(const Capture& capture);
+// The demo's frame as the compositor shows it on an unscaled output: grim's capture of the
+// output's rectangle 0,0 640 x 480, looked at one to one (exact where every pixel is the frame's).
+FrameOnScreen CaptureFrame(const Sway& sway);
 
 // The whole output in its own pixels, as grim reads it back (a row or column short where the
-// output's size in the desktop's units is fractional: 2048 x 1535 at 1.25); an empty picture with
-// the reason in error when it could not be read.
-Picture CaptureOutput(const Sway& sway, std::string* error);
+// output's size in the desktop's units is fractional: 2048 x 1535 at 1.25).
+Picture CaptureOutput(const Sway& sway);
