@@ -134,6 +134,14 @@ mount_in_root() {
     root_mounts+=("$root/$2")
 }
 
+# in_root COMMAND...: runs a command in the root, with a new machine's environment (and CI's word
+# when it is set) and no input.
+in_root() {
+    chroot "$root" /usr/bin/env -i \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb \
+        LANG=C.UTF-8 ${CI:+CI=$CI} DEBIAN_FRONTEND=noninteractive "$@" </dev/null
+}
+
 remove_root() {
     local i
     for ((i = ${#root_mounts[@]} - 1; i >= 0; i--)); do umount "${root_mounts[i]}" 2>/dev/null || true; done
