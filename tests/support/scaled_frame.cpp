@@ -187,13 +187,12 @@ FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY,
         CountExactBlocks(picture, static_cast<int>(whole), allowance.dimmedRows, &frame);
     }
 
+    const LineSquares line = SquaresOfTheLine(scaleX, scaleY);
     frame.dimmestLine = 255;
-    for (int i = 0; i < kLinePixels; ++i) {
-        const Span across = Footprint(i, scaleX);
-        const Span down = Footprint(i / 3, scaleY);
+    for (const Square& square : line.squares) {
         int peak = 0;
-        for (int y = down.from; y < down.to; ++y) {
-            for (int x = across.from; x < across.to; ++x) {
+        for (int y = square.top; y < square.bottom; ++y) {
+            for (int x = square.left; x < square.right; ++x) {
                 peak = std::max(peak, Whiteness(picture.At(x, y)));
             }
         }
@@ -201,7 +200,6 @@ FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY,
         frame.lost += peak < kLostBelow ? 1 : 0;
     }
     const int edge = allowance.blendedEdges ? 1 : 0;
-    const LineSquares line = SquaresOfTheLine(scaleX, scaleY);
     for (int y = 0; y < height - edge; ++y) {
         for (int x = 0; x < width - edge; ++x) {
             const uint32_t rgb = picture.At(x, y);
