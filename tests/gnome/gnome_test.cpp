@@ -32,8 +32,6 @@ TEST(GnomeWindow, NotRunWithoutGnomeShell) {
 
 namespace {
 
-constexpr double kStartTimeout = 30;  // seconds until the window shows the frame
-constexpr double kCloseTimeout = 1;   // seconds from a close to the process's end
 constexpr const char* kTitle = "Bresenham Line";
 
 void Pause(int milliseconds) {
@@ -223,15 +221,6 @@ protected:
             << "no close button at the bar's right end: " << Describe(bar);
         std::cout << "[ measured ] title bar " << Describe(bar) << std::endl;
         return bar;
-    }
-
-    // Checks that the program ends within a second of the request, cleanly and silently.
-    void ExpectCleanExit(Process& program, Clock::time_point requested, const std::string& label) {
-        ASSERT_TRUE(program.WaitExit(kCloseTimeout)) << "still running " << kCloseTimeout
-                                                     << " s after the request";
-        Report(label + " close-to-exit", SecondsSince(requested));
-        EXPECT_EQ(program.status, 0) << program.Err();
-        EXPECT_EQ(program.Out(), "");
     }
 
     void Move(int x, int y) { shell->Move(x, y); }

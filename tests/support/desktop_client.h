@@ -1,8 +1,10 @@
 #pragma once
 
 // The real program as a client of a desktop of the test's own (a compositor: sway, GNOME's shell):
-// the environment it has there and its start. Included by the window tests' sources, whose targets
+// the environment it has there, its start and its clean end. Included by the window tests' sources, whose targets
 // define BRESENHAM_LINE, SOURCE_DIR and, in a sanitized build, BRESENHAM_SANITIZED.
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -10,6 +12,9 @@
 
 #include "tests/support/process.h"
 #include "tests/support/real_program.h"
+
+constexpr double kStartTimeout = 30;  // seconds until the window shows the frame
+constexpr double kCloseTimeout = 1;   // seconds from a close request to the process's end
 
 // The program's environment as a client of a desktop: the desktop's own client environment, no
 // SDL driver named, then env.
@@ -31,4 +36,15 @@ inline std::unique_ptr<Process> LaunchProgram(const std::vector<std::string>& de
     const std::vector<std::string> leakCheck = SanitizerEnv(false);
     all.insert(all.end(), leakCheck.begin(), leakCheck.end());
     return std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, all);
+}
+
+// Checks that the program ends within kCloseTimeout of the close asked for at requested, with
+// status 0 and nothing on standard output, and reports how long it took under label.
+inline void ExpectCleanExit(Process& program, Clock::time_point requested,
+                            const std::string& label) {
+    ASSERT_TRUE(program.WaitExit(kCloseTimeout)) << "still running " << kCloseTimeout
+                                                 << " s after the request";
+    Report(label + " close-to-exit", SecondsSince(requested));
+    EXPECT_EQ(program.status, 0) << program.Err();
+    EXPECT_EQ(program.Out(), "");
 }

@@ -15,9 +15,6 @@
 #include "tests/support/desktop_client.h"
 #include "tests/wayland/waysession.h"
 
-constexpr double kStartTimeout = 30;  // seconds until the window shows the frame
-constexpr double kCloseTimeout = 1;   // seconds from a close request to the process's end
-
 // The real program as a client of the test's own compositor.
 class OnSway : public testing::Test {
 protected:
@@ -76,11 +73,7 @@ protected:
         } else {
             program.Signal(signal);
         }
-        ASSERT_TRUE(program.WaitExit(kCloseTimeout)) << "still running " << kCloseTimeout
-                                                     << " s after the request";
-        Report(label + " close-to-exit", SecondsSince(requested));
-        EXPECT_EQ(program.status, 0) << program.Err();
-        EXPECT_EQ(program.Out(), "");
+        ExpectCleanExit(program, requested, label);
     }
 
     std::unique_ptr<Sway> sway;
