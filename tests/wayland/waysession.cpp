@@ -64,7 +64,7 @@ Picture ParsePpm(const std::string& ppm) {
 }  // namespace
 
 Sway::Sway(bool xwayland, const SwayOutput& wanted) : output(wanted), runtime("sway-runtime") {
-    runtimeDir = runtime.Path();
+    const std::string& runtimeDir = runtime.Path();
     {
         std::ofstream(runtimeDir + "/config") << Config(runtimeDir, xwayland, output);
     }
@@ -112,7 +112,7 @@ Sway::~Sway() {
 }
 
 std::vector<std::string> Sway::ClientEnv() const {
-    return {"XDG_RUNTIME_DIR=" + runtimeDir, "WAYLAND_DISPLAY=" + waylandDisplay, "WAYLAND_SOCKET",
+    return {"XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=" + waylandDisplay, "WAYLAND_SOCKET",
             "SWAYSOCK=" + ipcSocket, x11Display.empty() ? "DISPLAY" : "DISPLAY=" + x11Display};
 }
 

@@ -44,7 +44,6 @@ public:
 
     SwayOutput output;
     std::string error;          // why the compositor is not ready; empty once it is
-    std::string runtimeDir;
     std::string waylandDisplay;  // "wayland-N"
     std::string ipcSocket;
     std::string x11Display;      // ":N" with Xwayland, else empty
