@@ -156,6 +156,24 @@ remove_root() {
 copy_debs() { cp -ln "$1"/*.deb "$2" 2>/dev/null || cp -n "$1"/*.deb "$2" 2>/dev/null || true; }
 keep_downloads() { copy_debs "$root/var/cache/apt/archives" "$root_archives/"; }
 
+# run_tests DIR [CTEST ARGUMENTS...]: runs the tests of the build in DIR with ctest, a failed test's
+# output shown; then the reason each skipped test gave, which ctest itself does not show. Its
+# status is ctest's.
+run_tests() {
+    local dir=$1 status=0 log=$1/Testing/Temporary/LastTest.log
+    shift
+    ctest --test-dir "$dir" --output-on-failure "$@" || status=$?
+    [ -f "$log" ] || return $status
+    tr -d '\r' <"$log" | awk '
+        /: Skipped$/ { reason = ""; skipping = 1; next }
+        skipping && /^\[  SKIPPED \] / {
+            sub(/^\[  SKIPPED \] /, ""); sub(/ \([0-9]+ ms\)$/, "")
+            print "Skipped " $0 ": " reason; skipping = 0; next
+        }
+        skipping { reason = reason (reason == "" ? "" : " ") $0 }' || true
+    return $status
+}
+
 # build_in DIR [CMAKE OPTIONS...]: configures DIR with these options (quick once configured), then
 # builds what changed.
 build_in() {
