@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "app/input.h"
 
 CInput input;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // SDL's header where main is defined: on platforms where SDL supplies the process entry, it turns
 // this main into the function that its entry calls with UTF-8 arguments.
 #include <SDL.h>

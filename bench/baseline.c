@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* The demo as a C programmer would write it against SDL alone: the same SDL calls in the same
  * order, each result tested the same way, the same frame, and nothing but SDL and the C library.
  * The yardstick of the whole-program benchmark and of the window tests' timing and memory bounds. */

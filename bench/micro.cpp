@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Micro-benchmarks of the frame buffer, each beside the limit it should reach: Clear against
 // std::fill of as many words, SetPixel against plain array writes, Present against the same three
 // SDL calls made directly. After the runs, prints the ratio of the medians of each pair.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Preloaded into a program under instruction count: its first SDL_PollEvent finds a quit request,
 // so the event loop ends at once and a whole run takes the same instructions every time.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The web build against the bare-SDL baseline (bench/baseline.c), both built with the same page and
 // glue (cmake/web.cmake) and served by the same server: the time from navigation until the first
 // frame Chromium composites shows the exact canvas, in a running browser and in a freshly

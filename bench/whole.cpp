@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Whole-program figures of the demo against the bare-SDL baseline, run in pairs (A B A B ...) on
 // one private Xvfb: the time from launch to the first correct frame in the X server, the peak
 // resident memory while waiting in the loop, the cores used while waiting, and the instructions of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Cross build for s390x, a big-endian CPU, against a Debian sysroot; the tests run in user-mode
 # emulation. Pass -DS390X_SYSROOT=DIR (scripts/test-big-endian makes DIR).
 set(CMAKE_SYSTEM_NAME Linux)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # What the web build adds: the page of each program, the glue a program needs in a browser, and
 # the folder a static host serves. Included by the top-level CMakeLists.txt when building with
 # emscripten (emcmake cmake).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # What the Windows build adds: the folder a Windows user gets, its zip, and the programs and checks
 # that the Windows tests use. Included by the top-level CMakeLists.txt when building for Windows.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Run at install time (cmake/windows.cmake): copies beside EXECUTABLE every DLL it loads, directly or
 # through another, that lies in one of DLL_DIRS, by the names in the imports that OBJDUMP lists.
 # The rest are Windows' own. (CMake's own file(GET_RUNTIME_DEPENDENCIES) lowercases the names,

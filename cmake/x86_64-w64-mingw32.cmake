@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Cross build for 64-bit Windows with Debian's mingw-w64, the posix threading variant: its C++
 # library has the whole of std::thread, std::mutex and std::this_thread, which GoogleTest and the
 # tests' helpers may use; the program itself imports nothing of the C++ library. Executables run

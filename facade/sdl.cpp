@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "facade/sdl.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #include "framebuffer/screen.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Shared by the scripts: installs missing Debian packages, configures and builds the project in a
 # build folder, and fetches Debian sources. Meant to be sourced.
 

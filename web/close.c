@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* The page's Close control. A browser never asks SDL to quit: leaving the page sends only
  * SDL_APP_TERMINATING, and the program never runs again. So the control queues the same SDL_QUIT
  * that a window's close button makes SDL queue on the desktop, and the program's next poll takes it

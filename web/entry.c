@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* The web build's process entry, as SDL's entry library is on the platforms that need one: the
  * program is compiled with SDL_MAIN_NEEDED (cmake/web.cmake), so SDL's header turns its main into
  * SDL_main, and this main calls it. It ends the process with exit rather than a return, because

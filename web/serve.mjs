@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // A static server of folders on 127.0.0.1 for the web build's pages: what scripts/run-web serves
 // to a user, and what the browser tests and the benchmark load their pages from. GET and HEAD
 // only; a .wasm goes out as application/wasm, which the browser's streaming compile requires.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* The web build's one difference in the event loop: SDL's Emscripten port never hands control back
  * to the browser while events are polled, so a loop that only polls would hold the tab forever,
  * drawing nothing and taking no input. Linked with --wrap=SDL_PollEvent, every call of

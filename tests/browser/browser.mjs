@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What the browser tests share: Debian's Chromium, headless, driven by playwright-core; the pages
 // served from the web build; what a page's program printed and how it ended; the canvas read back
 // from a screenshot; and the web SDL's own answers from the probe page (web_probe.c).

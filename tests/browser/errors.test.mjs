@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The program's page where SDL cannot start it: in a browser with WebGL disabled, and with an
 // unknown video driver named. Each row first asks the web SDL (the probe page) which step fails
 // there and with what text, and fails if none does; the program must then print exactly

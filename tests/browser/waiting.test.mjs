@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The program's page while the program waits in its event loop, which polls without pause: each
 // empty poll gives the browser one turn, so the page answers script at once and the tab does not
 // keep a core busy.

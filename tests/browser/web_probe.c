@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* What the web SDL offers and does with the program's first steps, asked of it in the page's
  * browser with the page's SDL environment: the render drivers it lists, the video driver SDL_Init
  * starts, and the facade operation of the first step that fails with SDL's text for it. The

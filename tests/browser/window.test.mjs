@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The program's page in headless Chromium, under no render driver named and then each one the web
 // SDL lists: the canvas shows the exact frame in a screenshot, drawn with that driver's kind of
 // context; SDL titles the tab; pointer and keys over the canvas leave the program running with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // gnome-shell started headless with buses of its own, asked through gdbus, and stopped with all
 // that it started; its screenshots read with libpng.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // What the GNOME window tests share: a shell of their own (gnome-shell on its headless backend,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // End to end under GNOME: the real program on the real SDL, shown by a GNOME shell of the test's
 // own (headless), looked at through what the shell reports of the window and its screenshots, and
 // driven with the shell's own pointer and keyboard, as a user on a GNOME desktop drives it. There

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Zlib
 # Names every function PROGRAM imports, with what it is there for, and fails on any other, saying
 # which: the program calls SDL through the facade and, of the C library, formatted output, exit,
 # calloc and free; the rest is what the toolchain's start-up code needs. It loads no library but

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The program a user installs: this build installed with cmake --install into a prefix of the
 // test's own, and bresenham-line found by its name on a PATH of that prefix's bin/ alone, started
 // in an X server of the test's own: the frame pixel-exact, and the close with status 0.

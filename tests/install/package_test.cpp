@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The Debian package as a user gets it: installed with apt into a brand-new Debian root, which
 // scripts/test-package makes and names on the command line. bresenham-line is started there by its
 // name on the root's PATH, in an X server of the test's own on this machine, which the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The real facade and screen on the real SDL, with no display: SDL's dummy video driver and its
 // software renderer, whose pixels SDL itself reads back. This is where a byte-order fault between
 // CColor and the texture format shows, on a big-endian CPU as on a little-endian one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The arguments people try on a program, one table for every test that gives them to this one,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // RunChild and RunProgram with fork, on the systems that have it.
 
 #include "tests/support/child.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Runs code that may end the process (the facade's fatal report) or a whole program in a child

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // RunChild and RunProgram on Windows, which has no fork. RunChild starts this test program again,
 // filtered down to the running test, with an environment entry that tells the new process which
 // RunChild of the test is the one to carry out: that process runs the test from its beginning, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The real program as a client of a desktop of the test's own (a compositor: sway, GNOME's shell):

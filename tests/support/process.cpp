@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Starting programs with their output in files, waiting for them with timeouts, and stopping them.
 
 #include "tests/support/process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // Programs started as child processes, watched with timeouts: what every test of the real program

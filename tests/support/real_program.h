@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // What every test of the real program shares, whatever shows its window: how its measured times

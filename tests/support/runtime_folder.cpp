@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Runtime folders of the tests' own, and the sockets that compositors make in them.
 
 #include "tests/support/runtime_folder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // A runtime folder of a test's own (XDG_RUNTIME_DIR for a compositor and its clients): a fresh

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What a picture of the screen holds of the demo's frame, whole pixels or resampled.
 
 #include "tests/support/scaled_frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The demo's frame as a desktop shows it, scaled or not: a picture read back from the screen, and

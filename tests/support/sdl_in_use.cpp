@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Asks the SDL under the tests which one it is and which render drivers it lists, and, in a child
 // process, what it does with the program's first steps.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // What the tests of the real program need to know of the SDL they run on: which one it is, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Reading a file whole and splitting text into lines, for every platform's child helpers.
 
 #include "tests/support/child.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Xvfb started on a free display and stopped, and what Xlib shows of a window there.
 
 #include "tests/support/xsession.h"

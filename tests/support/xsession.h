@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // What the window tests and the whole-program benchmark share: an X server of their own (Xvfb),

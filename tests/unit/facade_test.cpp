@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The facade on the SDL stand-in: each failure SDL can report ends the process with the one error
 // line on standard output and status 1, and an empty poll is no failure.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Sets up the SDL stand-in from the environment, for the program built on it:
 //   FAKE_SDL_TRACE  file that receives one line per SDL call
 //   FAKE_SDL_FAIL   SDL function that reports failure, with the error text FAKE_SDL_ERROR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The SDL stand-in's functions and the record they keep.
 
 #include "tests/unit/fake_sdl.h"

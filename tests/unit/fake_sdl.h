@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // A stand-in for the SDL functions under the facade, linked into the tests in place of libSDL2. It

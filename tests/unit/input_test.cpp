@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The event state on the SDL stand-in: what each event does to it, and that the loop stops at the
 // poll that takes the quit.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Windows has no limit on a process's address space; the nearest is a job object's limit on the
 // memory a process commits, which this process puts on itself.
 

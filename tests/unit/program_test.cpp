@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The real main, built on the SDL stand-in, run as a process of its own.
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // CColor's byte order, and CScreen on the SDL stand-in: the SDL calls of each operation in each
 // state, the row-major array, and a failed allocation of it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The fixture of the tests that run the real program on a compositor of the test's own (sway,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // On a scaled desktop: the real program on sway's 2048 x 1536 output at 2x, 1.5x and 1.25x,
 // natively on Wayland and with both displays set, and with the settings a user can make there; the
 // window's size in the desktop's units and in screen pixels, and how its frame shows, read back at

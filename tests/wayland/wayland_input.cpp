@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // wayland_input ACTION...: a pointer and a keyboard for a Wayland compositor that has none, as the
 // tests' headless compositor has none. It makes one virtual pointer and one virtual keyboard
 // (the wlroots protocols zwlr_virtual_pointer_v1 and zwp_virtual_keyboard_v1), prints "ready"

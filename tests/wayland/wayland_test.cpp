@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // End to end on Wayland: the real program on the real SDL, shown by a compositor of the test's own
 // (sway, headless), looked at through sway's IPC and grim and driven through the compositor, as a
 // Wayland desktop shows and drives it.

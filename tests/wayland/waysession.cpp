@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // sway started headless in a runtime folder of its own, and what its IPC and grim show.
 
 #include "tests/wayland/waysession.h"

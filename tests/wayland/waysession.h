@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // What the Wayland window tests share: a compositor of their own (sway on its headless backend),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // Asks the Windows SDL what the Windows window tests need to know of it, from inside Wine:
 //   windows_probe render-drivers   the render drivers SDL lists, one name a line
 //   windows_probe failure          takes the program's first steps in this environment: video

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The Windows build under Wine: the installed bresenham-line.exe on Wine's X11 driver, in an X
 // server of the test's own (Xvfb, no window manager), looked at and closed through Xlib as on
 // Linux. These are native programs; what they ask of the Windows SDL itself they ask of

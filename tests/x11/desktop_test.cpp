@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // What a user notices of the real program over time, on an X server of the test's own: how fast
 // its frame comes and its close goes, and its size while it waits, against the bare-SDL baseline;
 // and what a desktop's window manager does to its window. Plain build only: sanitized times and

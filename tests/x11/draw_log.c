@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 /* Preloaded into the real program by the window tests: appends the name of each drawing call the
  * program makes to SDL as a line of the file that DRAW_LOG names, and passes the call on unchanged.
  * A frame drawn once leaves exactly SDL_UpdateTexture, SDL_RenderCopy and SDL_RenderPresent. */

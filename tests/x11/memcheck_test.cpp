@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The whole life of the real program under valgrind's memcheck, on an X server of the test's own,
 // under every render driver. Plain build only: valgrind cannot run a program built with
 // AddressSanitizer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 // The fixture of the tests that run the real program on an X server of the test's own (Xvfb), with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // End to end: the real program on the real SDL, shown by an X server of the test's own (Xvfb, no
 // window manager), looked at and driven through Xlib and XTest as a user's desktop would; and what
 // it does with no display at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Zlib
 // The extension of the GNOME window tests, enabled in each test's own shell and nowhere else. It
 // puts the shell in unsafe mode, without which the shell's Eval and Screenshot D-Bus methods do not
 // answer (gnome-shell 48 has no flag for it), hides the overview that the shell starts in, and
