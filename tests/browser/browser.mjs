@@ -109,8 +109,9 @@ export async function canvasPixels(page) {
 }
 
 // The frame the program draws: 640 x 480 opaque black, and white at (x, floor(x / 3)) for
-// x = 0 ... 30. Returns how many pixels differ, with the first few of them.
-export function compareFrame(image) {
+// x = 0 ... 30; or with on, that grey in place of white (the frame dimmed). Returns how many pixels
+// differ, with the first few of them.
+export function compareFrame(image, on = 255) {
   if (image.width !== 640 || image.height !== 480) {
     return { wrong: -1, text: `the canvas shows ${image.width} x ${image.height}` };
   }
@@ -120,8 +121,7 @@ export function compareFrame(image) {
     for (let x = 0; x < 640; ++x) {
       const i = 4 * (x + 640 * y);
       const [r, g, b, a] = image.data.subarray(i, i + 4);
-      const on = x <= 30 && y === Math.floor(x / 3);
-      const want = on ? 255 : 0;
+      const want = x <= 30 && y === Math.floor(x / 3) ? on : 0;
       if (r === want && g === want && b === want && a === 255) continue;
       if (++wrong <= 5) first += ` (${x}, ${y})=${[r, g, b, a].join(",")}`;
     }

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: Zlib
+// The program's page as a newcomer meets it: a heading, one sentence of what the canvas shows, the
+// canvas, the Close and Run again controls and the status, top to bottom. Close leaves the last
+// frame where it was, dimmed, and moves nothing on the page; Run again starts the program anew, run
+// after run, each showing the exact frame, drawn with the render driver the page's query names, and
+// ending with status 0 on Close. Under no render driver named and under the software one, since
+// the frame is kept from a WebGL canvas in one and from a 2D canvas in the other.
+
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { canvasPixels, compareFrame, decodePng, ended, launch, limit, open, probe, serveWeb,
+  waitForExit, waitForFrame, within } from "./browser.mjs";
+
+const { server, origin } = await serveWeb();
+const browser = await launch();
+after(async () => {
+  await browser.close();
+  server.close();
+}, limit);
+
+const { renderDrivers } = await probe(browser, origin);
+
+const about = "The canvas shows the program's one frame: a 640 × 480 window painted black, with a " +
+  "short white line of 31 pixels drawn from its top-left corner into the program's own frame " +
+  "buffer and shown once.";
+
+// The bounding box of each part of the page, in CSS pixels; the status by where it starts, since
+// its width follows its text.
+async function layout(page) {
+  const boxes = {};
+  for (const part of ["h1", "#about", "#screen", "#close", "#again", "#status"]) {
+    boxes[part] = await page.locator(part).boundingBox();
+  }
+  boxes["#status"] = { x: boxes["#status"].x, y: boxes["#status"].y };
+  return boxes;
+}
+
+// What the page says, read as a person reads it.
+async function words(page) {
+  return within(5000, "the page's words", page.evaluate(() => {
+    const text = (selector) => document.querySelector(selector).textContent.trim();
+    return {
+      heading: text("h1"), about: text("#about"), close: text("#close"), again: text("#again"),
+      status: text("#status"), closeEnabled: !document.getElementById("close").disabled,
+      againEnabled: !document.getElementById("again").disabled,
+    };
+  }));
+}
+
+// The frame kept once the program has ended: what the canvas's box shows, which must be the exact
+// frame with its white dimmed to one grey that can still be seen.
+async function checkDimmedFrame(page) {
+  const image = decodePng(await page.locator("#screen").screenshot({ animations: "disabled" }));
+  const grey = image.data[0];
+  assert.ok(grey >= 64 && grey <= 192, `the kept frame's first pixel is ${grey} of 255`);
+  assert.equal(compareFrame(image, grey).text, "the exact frame", `dimmed to ${grey}`);
+}
+
+it("says what it is: heading, sentence, canvas, controls and status, top to bottom", limit,
+  async () => {
+    const { page, context } = await open(browser, `${origin}/bresenham-line.html`);
+    try {
+      assert.equal((await waitForFrame(page)).text, "the exact frame");
+      assert.deepEqual(await words(page), {
+        heading: "Bresenham Line", about, close: "Close", again: "Run again", status: "Running",
+        closeEnabled: true, againEnabled: false,
+      });
+      const box = await layout(page);
+      const bottom = (part) => box[part].y + box[part].height;
+      assert.ok(bottom("h1") <= box["#about"].y, "the heading is above the sentence");
+      assert.ok(bottom("#about") <= box["#screen"].y, "the sentence is above the canvas");
+      assert.ok(bottom("#screen") <= box["#close"].y, "the canvas is above the controls");
+      assert.equal(box["#again"].y, box["#close"].y, "Run again is beside Close");
+      assert.ok(box["#close"].x + box["#close"].width <= box["#again"].x);
+      assert.ok(box["#again"].x + box["#again"].width <= box["#status"].x,
+        "the status follows the controls");
+      assert.deepEqual(await page.locator("#canvas").boundingBox(), box["#screen"],
+        "the canvas fills its box");
+    } finally {
+      await context.close();
+    }
+  });
+
+for (const driver of ["", "software"]) {
+  describe(driver === "" ? "no render driver named" : `SDL_RENDER_DRIVER=${driver}`, () => {
+    const kind = { opengles2: "webgl", software: "2d" }[driver || renderDrivers[0]];
+    let tab;
+    let first;
+    before(async () => {
+      assert.ok(kind, `no kind of context known for ${driver || renderDrivers[0]}`);
+      tab = await open(browser, `${origin}/bresenham-line.html${driver && `?SDL_RENDER_DRIVER=${driver}`}`);
+      assert.equal((await waitForFrame(tab.page)).text, "the exact frame");
+      first = await layout(tab.page);
+    }, limit);
+    after(() => tab.context.close(), limit);
+
+    // Closes the running program; checks that it ends with status 0, nothing printed, the frame
+    // kept dimmed where the canvas showed it, nothing on the page moved, and Run again offered.
+    async function closeAndCheck() {
+      const canvas = await tab.page.locator("#canvas").boundingBox();
+      await tab.page.click("#close");
+      const { status, output } = await waitForExit(tab.page, 5000);
+      assert.equal(status, 0);
+      assert.equal(output, "");
+      assert.deepEqual(await layout(tab.page), first, "the page's parts moved");
+      assert.deepEqual(await tab.page.locator("#still").boundingBox(), canvas,
+        "the kept frame is not where the canvas was");
+      await checkDimmedFrame(tab.page);
+      const now = await words(tab.page);
+      assert.equal(now.closeEnabled, false);
+      assert.equal(now.againEnabled, true);
+    }
+
+    it("keeps the last frame in place, dimmed, on Close, and moves nothing", limit, async () => {
+      await closeAndCheck();
+    });
+
+    it("runs again, twice: the exact frame in its place, then Close ends it with status 0",
+      limit, async () => {
+        for (let run = 2; run <= 3; ++run) {
+          await tab.page.click("#again");
+          assert.equal((await waitForFrame(tab.page)).text, "the exact frame", `run ${run}`);
+          const state = await ended(tab.page);
+          assert.equal(state.statusText, "Running", `run ${run}`);
+          assert.equal(state.output, "", `run ${run}`);
+          assert.deepEqual(await layout(tab.page), first, `run ${run}: the page's parts moved`);
+          assert.equal(compareFrame(await canvasPixels(tab.page)).text, "the exact frame");
+          // Asking a canvas for the kind it already has returns that context and makes nothing
+          // new: the query reached this run's SDL.
+          assert.equal(await within(5000, "the canvas context",
+            tab.page.evaluate((k) => canvas.getContext(k) !== null, kind)), true, `run ${run}`);
+          await closeAndCheck();
+        }
+        const printed = tab.consoleMessages.filter((m) => m.type === "log" || m.type === "error");
+        assert.deepEqual(printed, []);
+      });
+  });
+}
