@@ -124,6 +124,11 @@ for (const driver of ["", "software"]) {
           assert.equal(state.statusText, "Running", `run ${run}`);
           assert.equal(state.output, "", `run ${run}`);
           assert.deepEqual(await layout(tab.page), first, `run ${run}: the page's parts moved`);
+          // What shows is this run's canvas, not the frame kept from the last run.
+          assert.equal(await within(5000, "the topmost element", tab.page.evaluate(() => {
+            const box = document.getElementById("screen").getBoundingClientRect();
+            return document.elementFromPoint(box.x + 5, box.y + 1).id;
+          })), "canvas", `run ${run}`);
           assert.equal(compareFrame(await canvasPixels(tab.page)).text, "the exact frame");
           // Asking a canvas for the kind it already has returns that context and makes nothing
           // new: the query reached this run's SDL.
