@@ -19,6 +19,7 @@ after(async () => {
 }, limit);
 
 const { renderDrivers } = await probe(browser, origin);
+console.log(`the browser: Chromium ${browser.version()}`);
 
 const about = "The canvas shows the program's one frame: a 640 × 480 window painted black, with a " +
   "short white line of 31 pixels drawn from its top-left corner into the program's own frame " +
@@ -52,6 +53,7 @@ async function words(page) {
 async function checkDimmedFrame(page) {
   const image = decodePng(await page.locator("#screen").screenshot({ animations: "disabled" }));
   const grey = image.data[0];
+  console.log(`[ measured ] the kept frame's white dimmed to ${grey} of 255`);
   assert.ok(grey >= 64 && grey <= 192, `the kept frame's first pixel is ${grey} of 255`);
   assert.equal(compareFrame(image, grey).text, "the exact frame", `dimmed to ${grey}`);
 }
