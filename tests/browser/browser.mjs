@@ -6,6 +6,7 @@
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { after } from "node:test";
 import { PNG } from "pngjs";
 import { chromium } from "playwright-core";
 import { serve } from "../../web/serve.mjs";
@@ -139,6 +140,19 @@ export async function waitForFrame(page, timeoutMs = 15000) {
     await page.waitForTimeout(50);
   } while (Date.now() < end);
   return result;
+}
+
+// For a test file: the pages served and one browser, both gone after the file's last test, and
+// the render drivers the web SDL lists in that browser.
+export async function setUp() {
+  const { server, origin } = await serveWeb();
+  const browser = await launch();
+  after(async () => {
+    await browser.close();
+    server.close();
+  }, limit);
+  const { renderDrivers } = await probe(browser, origin);
+  return { origin, browser, renderDrivers };
 }
 
 // What the web SDL says in this browser with this query: the probe page's lines, parsed.

@@ -8,17 +8,10 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { canvasPixels, compareFrame, decodePng, ended, launch, limit, open, probe, serveWeb,
-  waitForExit, waitForFrame, within } from "./browser.mjs";
+import { canvasPixels, compareFrame, decodePng, ended, limit, open, setUp, waitForExit,
+  waitForFrame, within } from "./browser.mjs";
 
-const { server, origin } = await serveWeb();
-const browser = await launch();
-after(async () => {
-  await browser.close();
-  server.close();
-}, limit);
-
-const { renderDrivers } = await probe(browser, origin);
+const { origin, browser, renderDrivers } = await setUp();
 console.log(`the browser: Chromium ${browser.version()}`);
 
 const about = "The canvas shows the program's one frame: a 640 × 480 window painted black, with a " +

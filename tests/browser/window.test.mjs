@@ -6,17 +6,10 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { canvasPixels, compareFrame, ended, launch, limit, open, probe, serveWeb, waitForExit,
-  waitForFrame, within } from "./browser.mjs";
+import { canvasPixels, compareFrame, ended, limit, open, setUp, waitForExit, waitForFrame, within }
+  from "./browser.mjs";
 
-const { server, origin } = await serveWeb();
-const browser = await launch();
-after(async () => {
-  await browser.close();
-  server.close();
-}, limit);
-
-const { renderDrivers } = await probe(browser, origin);
+const { origin, browser, renderDrivers } = await setUp();
 console.log(`render drivers of the web SDL: ${renderDrivers.join(", ")}`);
 
 it("the web SDL lists render drivers", limit, () => {
