@@ -8,7 +8,7 @@
 
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { canvasPixels, compareFrame, decodePng, ended, limit, open, setUp, waitForExit,
+import { canvasPixels, compareFrame, decodePng, ended, launch, limit, open, setUp, waitForExit,
   waitForFrame, within } from "./browser.mjs";
 
 const { origin, browser, renderDrivers } = await setUp();
@@ -136,3 +136,22 @@ for (const driver of ["", "software"]) {
       });
   });
 }
+
+// Where SDL cannot start the program, each run prints its one error line and ends with status 1:
+// the page shows what this run printed, not what the last one did as well.
+it("runs again after an error: one error line again, and status 1 again", limit, async () => {
+  const failing = await launch(["--disable-webgl"]);
+  try {
+    const { page, consoleMessages } = await open(failing, `${origin}/bresenham-line.html`);
+    const first = await waitForExit(page);
+    assert.equal(first.status, 1);
+    assert.match(first.output, /^Error in CSDL::\w+ : .+\n$/);
+    for (let run = 2; run <= 3; ++run) {
+      await page.click("#again");
+      assert.deepEqual(await waitForExit(page), first, `run ${run}`);
+    }
+    assert.equal(consoleMessages.filter((m) => m.type === "log").length, 3);
+  } finally {
+    await failing.close();
+  }
+});
