@@ -4,7 +4,8 @@
 // frame where it was, dimmed, and moves nothing on the page; Run again starts the program anew, run
 // after run, each showing the exact frame, drawn with the render driver the page's query names, and
 // ending with status 0 on Close. Under no render driver named and under the software one, since
-// the frame is kept from a WebGL canvas in one and from a 2D canvas in the other.
+// the frame is kept from a WebGL canvas in one and from a 2D canvas in the other. Where SDL cannot
+// start, each run again shows its own error line and status 1.
 
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
