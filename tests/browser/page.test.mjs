@@ -15,9 +15,9 @@ import { canvasPixels, compareFrame, decodePng, ended, launch, limit, open, setU
 const { origin, browser, renderDrivers } = await setUp();
 console.log(`the browser: Chromium ${browser.version()}`);
 
-const about = "The canvas shows the program's one frame: a 640 × 480 window painted black, with a " +
-  "short white line of 31 pixels drawn from its top-left corner into the program's own frame " +
-  "buffer and shown once.";
+const about = "The canvas shows the program's one frame: a 640 × 480 window painted black, " +
+  "with a short white line of 31 pixels drawn from its top-left corner into the program's own " +
+  "frame buffer and shown once.";
 
 // The bounding box of each part of the page, in CSS pixels; the status by where it starts, since
 // its width follows its text.
@@ -84,7 +84,8 @@ for (const driver of ["", "software"]) {
     let first;
     before(async () => {
       assert.ok(kind, `no kind of context known for ${driver || renderDrivers[0]}`);
-      tab = await open(browser, `${origin}/bresenham-line.html${driver && `?SDL_RENDER_DRIVER=${driver}`}`);
+      const query = driver ? `?SDL_RENDER_DRIVER=${driver}` : "";
+      tab = await open(browser, `${origin}/bresenham-line.html${query}`);
       assert.equal((await waitForFrame(tab.page)).text, "the exact frame");
       first = await layout(tab.page);
     }, limit);
