@@ -47,6 +47,14 @@ protected:
                                    bool glFree = false) {
         env.insert(env.begin(), {"DISPLAY=" + server.display, "WAYLAND_DISPLAY",
                                  "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"});
+#ifdef BRESENHAM_SANITIZED
+        // Under AddressSanitizer in an emulator, llvmpipe's JIT, behind every GL renderer, copies
+        // its code where ASan keeps no shadow and the program dies at its start (SEGV in libLLVM's
+        // RuntimeDyld::emitSection): there the program is kept off GL unless a test names a driver.
+        if (!Launcher().empty()) {
+            env.insert(env.begin() + 4, {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
+        }
+#endif
         const auto sanitizers = SanitizerEnv(glFree);
         env.insert(env.end(), sanitizers.begin(), sanitizers.end());
         started = Clock::now();
