@@ -38,9 +38,8 @@ ChildResult RunProgram(const std::string& path, const std::vector<std::string>& 
                        const std::vector<std::string>& env = {});
 
 // Where there is fork (launcher.cpp). The words before a program of this build on a command line
-// that starts it: in a cross build the
-// emulator that runs the tests, with its options (qemu's user mode, which the build names as
-// CMake's emulator); none in a native build.
+// that starts it: in a cross build the emulator that runs the tests, with its options (qemu's user
+// mode, which the build names as CMake's emulator); none in a native build.
 const std::vector<std::string>& Launcher();
 
 // The command line that starts a program of this build: argv behind the launcher. The emulator
