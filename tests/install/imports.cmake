@@ -29,6 +29,9 @@ allow(elf "the facade's call" ${facade})
 allow(elf "the program's call" ${calls})
 allow(elf "the start-up code's" __libc_start_main __gmon_start__ _ITM_registerTMCloneTable
   _ITM_deregisterTMCloneTable __cxa_finalize)
+# What glibc's start-up code of one architecture alone names, by the format objdump gives the ELF
+# program: on arm64, crt1.o and Scrt1.o call abort should __libc_start_main ever return.
+set(startup_elf64-littleaarch64 abort)
 set(elf_libraries "libSDL2-2\\.0\\.so\\.0" "libc\\.so\\.6")
 if(SANITIZED)
   # The sanitizers' instrumentation calls their runtime (__asan_, __ubsan_ and, from GCC 14 on,
@@ -82,6 +85,9 @@ endmacro()
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "${OBJDUMP} -p ${PROGRAM} failed")
+endif()
+if(headers MATCHES "file format (elf[^ \n]+)")
+  allow(elf "this architecture's start-up code's" ${startup_${CMAKE_MATCH_1}})
 endif()
 if(headers MATCHES "file format pei-")
   # The import tables: "DLL Name: X", then a line per function, "<vma> <hint> <name>".

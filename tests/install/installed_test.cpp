@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 
 namespace {
 
@@ -43,15 +44,28 @@ TEST_F(InstalledProgram, IsFoundByNameInThePrefixBinShowsTheFrameAndClosesWithSt
     ASSERT_TRUE(install.WaitExit(60)) << "cmake --install did not end";
     ASSERT_EQ(install.status, 0) << install.Out() << install.Err();
 
-    const auto program = Start({"bresenham-line"}, {"PATH=" + prefix + "/bin"});
+    const std::string path = prefix + "/bin";
+    const auto program = Start(Emulated({"bresenham-line"}, path.c_str()), {"PATH=" + path});
     const Frame frame = WaitForFrame(*program);
     ASSERT_TRUE(program->Running())
-        << (program->status == 127 ? "no bresenham-line on PATH=" + prefix + "/bin"
+        << (program->status == 127 ? "no bresenham-line on PATH=" + path
                                    : "ended with status " + std::to_string(program->status))
         << "; installed:" << Installed();
+    const std::string installed = path + "/bresenham-line";
+    const std::string proc = "/proc/" + std::to_string(program->pid);
     std::error_code error;
-    const fs::path exe = fs::read_symlink("/proc/" + std::to_string(program->pid) + "/exe", error);
-    EXPECT_EQ(exe, fs::path(prefix) / "bin" / "bresenham-line") << error.message();
+    const fs::path exe = fs::read_symlink(proc + "/exe", error);
+    if (Launcher().empty()) {
+        EXPECT_EQ(exe, fs::path(installed)) << error.message();
+    } else {
+        // Behind an emulator the process is the emulator, which was given the installed file
+        // and has it mapped as the program it runs.
+        std::cout << "[ follows  ] the process is the emulator, " << exe << std::endl;
+        EXPECT_EQ(exe.filename(), fs::path(Launcher()[0]).filename()) << error.message();
+        EXPECT_EQ(ProgramsOwnPart(ReadFile(proc + "/cmdline")), installed + '\0');
+        EXPECT_NE(ReadFile(proc + "/maps").find(" " + installed + "\n"), std::string::npos)
+            << installed << " is not among the files mapped into the process";
+    }
     ASSERT_EQ(frame.wrong, 0);
     CloseAndExpectCleanExit(*program, frame, "installed");
 }

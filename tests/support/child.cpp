@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace {
 
@@ -58,12 +56,11 @@ ChildResult RunProgram(const std::string& path, const std::vector<std::string>& 
                        const std::vector<std::string>& env) {
     return RunChild([&](const std::string& trace) {
         // A cross build's programs run through the emulator that runs the tests.
-        std::istringstream launcher(TEST_LAUNCHER);
-        std::vector<std::string> prefix{std::istream_iterator<std::string>(launcher), {}};
+        std::vector<std::string> words{path};
+        words.insert(words.end(), args.begin(), args.end());
+        words = Emulated(words);
         std::vector<char*> argv;
-        for (const std::string& word : prefix) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(const_cast<char*>(path.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);
         const std::string traceEntry = "FAKE_SDL_TRACE=" + trace;
         putenv(const_cast<char*>(traceEntry.c_str()));

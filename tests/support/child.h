@@ -36,3 +36,17 @@ ChildResult RunChild(const std::function<void(const std::string& trace)>& body);
 // built on the stand-in records its SDL calls into the result.
 ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
                        const std::vector<std::string>& env = {});
+
+// Where there is fork (launcher.cpp). The words before a program of this build on a command line
+// that starts it: in a cross build the emulator that runs the tests, with its options (qemu's user
+// mode, which the build names as CMake's emulator); none in a native build.
+const std::vector<std::string>& Launcher();
+
+// The command line that starts a program of this build: argv behind the launcher. The emulator
+// does not search the PATH, so there a name without a slash is first found on path (this
+// process's PATH when null), as execvp would find it.
+std::vector<std::string> Emulated(std::vector<std::string> argv, const char* path = nullptr);
+
+// What a process's /proc/PID/cmdline holds of the program's own command line: what follows the
+// launcher's words, which must come first, byte for byte; empty where they do not.
+std::string ProgramsOwnPart(const std::string& cmdline);

@@ -39,7 +39,7 @@ class AgainstTheBaseline : public RealWindow {
 protected:
     Timing Time(const char* executable) {
         Timing timing;
-        const auto program = Start({executable}, {});
+        const auto program = Start(Emulated({executable}), {});
         const Frame frame = WaitForFrame(*program);
         timing.start = SecondsSince(started);
         const auto requested = Clock::now();
@@ -55,7 +55,7 @@ protected:
     // also shrink, as pages go back to the system. NaN, with the test failed, where there was no
     // correct frame or no size to read.
     double GrowthKiB(const char* executable) {
-        const auto program = Start({executable}, {});
+        const auto program = Start(Emulated({executable}), {});
         const Frame frame = WaitForFrame(*program);
         if (frame.wrong != 0) {
             ADD_FAILURE() << executable << " showed no correct frame";

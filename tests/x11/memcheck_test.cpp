@@ -65,6 +65,17 @@ class UnderValgrind : public RealWindow, public testing::WithParamInterface<Driv
 // program allocated itself left at the end, reachable or not.
 TEST_P(UnderValgrind, LeaksNothingAndMakesNoMemoryError) {
     const Driver& driver = GetParam();
+    if (!Launcher().empty()) {
+        // A cross build's program runs behind an emulator here: valgrind is asked whether it can
+        // run it itself, as it can where the program's CPU is this machine's.
+        Process asked({"valgrind", "--tool=none", BRESENHAM_LINE},
+                      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"});
+        ASSERT_TRUE(asked.WaitExit(60)) << "valgrind --tool=none did not end";
+        if (asked.Err().find("failed to start tool") != std::string::npos) {
+            GTEST_SKIP() << "valgrind cannot run a program of this build's CPU on this machine: "
+                         << asked.Err();
+        }
+    }
     const std::string log = "/tmp/memcheck." + std::to_string(getpid()) + "." + driver.name;
     std::vector<std::string> valgrind{"valgrind", "--error-exitcode=99", "--leak-check=full",
                                       "--show-leak-kinds=all", "--errors-for-leak-kinds=definite,indirect",

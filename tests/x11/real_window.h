@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child.h"
 #include "tests/support/real_program.h"
 #include "tests/support/sdl_in_use.h"
 #include "tests/support/xsession.h"
@@ -25,14 +26,19 @@ class RealWindow : public testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(server.x, nullptr) << "Xvfb did not start"; }
 
-    // glFree: the program is kept away from GL, so that LeakSanitizer can check its end.
+    // glFree: the program is kept away from GL, so that LeakSanitizer can check its end. A
+    // wrapper (valgrind) runs the program itself; without one it runs behind the launcher.
     std::unique_ptr<Process> Launch(std::vector<std::string> env,
                                     const std::vector<std::string>& args = {},
                                     const std::vector<std::string>& wrapper = {},
                                     bool glFree = false) {
-        std::vector<std::string> argv = wrapper;
-        argv.push_back(BRESENHAM_LINE);
+        std::vector<std::string> argv{BRESENHAM_LINE};
         argv.insert(argv.end(), args.begin(), args.end());
+        if (wrapper.empty()) {
+            argv = Emulated(argv);
+        } else {
+            argv.insert(argv.begin(), wrapper.begin(), wrapper.end());
+        }
         return Start(argv, std::move(env), glFree);
     }
 
@@ -41,6 +47,14 @@ protected:
                                    bool glFree = false) {
         env.insert(env.begin(), {"DISPLAY=" + server.display, "WAYLAND_DISPLAY",
                                  "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"});
+#ifdef BRESENHAM_SANITIZED
+        // Under AddressSanitizer in an emulator, llvmpipe's JIT, behind every GL renderer, copies
+        // its code where ASan keeps no shadow and the program dies at its start (SEGV in libLLVM's
+        // RuntimeDyld::emitSection): there the program is kept off GL unless a test names a driver.
+        if (!Launcher().empty()) {
+            env.insert(env.begin() + 4, {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
+        }
+#endif
         const auto sanitizers = SanitizerEnv(glFree);
         env.insert(env.end(), sanitizers.begin(), sanitizers.end());
         started = Clock::now();

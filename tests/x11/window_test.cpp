@@ -112,7 +112,13 @@ TEST_P(ArgumentsPeopleTry, ReachTheProgramAsGivenAndChangeNothing) {
     const Frame frame = WaitForFrame(*program);
     std::string given = std::string(BRESENHAM_LINE) + '\0';
     for (const std::string& arg : args) given += arg + '\0';
-    const std::string got = ReadFile("/proc/" + std::to_string(program->pid) + "/cmdline");
+    // Behind an emulator the command line starts with the emulator's own words.
+    const std::string cmdline = ReadFile("/proc/" + std::to_string(program->pid) + "/cmdline");
+    const std::string got = ProgramsOwnPart(cmdline);
+    if (!Launcher().empty()) {
+        std::cout << "[ follows  ] the command line behind the emulator's " << Launcher().size()
+                  << " words, " << cmdline.size() - got.size() << " bytes" << std::endl;
+    }
     const auto differ = std::mismatch(got.begin(), got.end(), given.begin(), given.end());
     EXPECT_TRUE(got == given) << "the program's command line of " << got.size()
                               << " bytes differs from the one given, of " << given.size()
@@ -179,7 +185,7 @@ TEST_P(Headless, FailsWithTheFacadeLineOrRunsUntilSigtermAsThisSdlDoes) {
     auto programEnv = env;
     const auto sanitizers = SanitizerEnv(c.glFree);
     programEnv.insert(programEnv.end(), sanitizers.begin(), sanitizers.end());
-    const auto program = std::make_unique<Process>(std::vector<std::string>{BRESENHAM_LINE}, programEnv);
+    const auto program = std::make_unique<Process>(Emulated({BRESENHAM_LINE}), programEnv);
 
     if (!expected.empty()) {
         ASSERT_NE(sdl.text, "");

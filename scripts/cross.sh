@@ -1,0 +1,46 @@
+# SPDX-License-Identifier: Zlib
+# Shared by the legs on an emulated CPU (scripts/test-big-endian, scripts/test-arm64): a Debian
+# sysroot of that CPU made once, the project cross-built against it with the CPU's toolchain file,
+# and its tests run with ctest, each program of that CPU started through qemu's user-mode emulator,
+# which the toolchain file names as CMake's emulator and the tests take as their launcher. Nothing
+# of this machine changes: no binfmt entry is registered. Meant to be sourced after setup.sh.
+
+# make_sysroot ARCH DIR PACKAGES: makes a Debian 12 sysroot of ARCH holding PACKAGES (a comma-
+# separated list) and what they depend on in DIR, from the mirror in this machine's own apt sources.
+# debootstrap's first stage fetches the packages without running anything of ARCH; each one is
+# then unpacked in place, which is all a sysroot for building and emulation needs. The list is kept
+# in DIR/.packages: a sysroot made here for another list is made again (one made elsewhere, with
+# no such file, is used as it is).
+make_sysroot() {
+    local arch=$1 sysroot=$2 packages=$3 partial=$2.partial deb
+    rm -rf "$partial"
+    mkdir -p "$(dirname "$sysroot")"
+    echo "Making the $arch sysroot in $sysroot (a minute or so)"
+    debootstrap --foreign --arch="$arch" --variant=minbase --include="$packages" \
+        bookworm "$partial" "$(mirror_of_this_machine)" >"$partial.log" 2>&1 ||
+        { tail -5 "$partial.log" >&2; exit 1; }
+    for deb in "$partial"/var/cache/apt/archives/*.deb; do dpkg -x "$deb" "$partial"; done
+    rm -f "$partial"/var/cache/apt/archives/*.deb "$partial.log"
+    echo "$packages" >"$partial/.packages"
+    rm -rf "$sysroot"
+    mv "$partial" "$sysroot"
+}
+
+# cross_test ARCH TRIPLET SYSROOT PACKAGES BUILD_DIR [CMAKE OPTIONS...] [-- CTEST ARGUMENTS...]:
+# installs the cross compiler for TRIPLET, qemu's user-mode emulators and debootstrap, makes the
+# sysroot once, cross-builds the project in BUILD_DIR with cmake/TRIPLET.cmake and runs its tests
+# with ctest. Its status is ctest's.
+cross_test() {
+    local arch=$1 triplet=$2 sysroot=$3 packages=$4 dir=$5 options=()
+    shift 5
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    ensure_packages cmake make "g++-$triplet" qemu-user-static debootstrap
+    if [ ! -d "$sysroot" ] ||
+        { [ -f "$sysroot/.packages" ] && [ "$(cat "$sysroot/.packages")" != "$packages" ]; }; then
+        make_sysroot "$arch" "$sysroot" "$packages"
+    fi
+    build_in "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/$triplet.cmake" -DCROSS_SYSROOT="$sysroot" \
+        -DBRESENHAM_WERROR=$werror "${options[@]}"
+    run_tests "$dir" --parallel "$(nproc)" "$@"
+}
