@@ -2,6 +2,8 @@
 # Shared by the scripts: installs missing Debian packages, configures and builds the project in a
 # build folder, and fetches Debian sources. Meant to be sourced.
 
+. "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
+
 # The Debian release's number (12, 13, ...). Testing and sid have none in os-release, and count as
 # later than every numbered release. Empty off Debian.
 debian_release=$(. /etc/os-release 2>/dev/null && [ "${ID:-}" = debian ] &&
@@ -53,7 +55,67 @@ installed_and_provided() {
         }'
 }
 
-# Installs those of the named Debian packages that are missing; without apt, names them and stops.
+# How long an install waits for another apt or dpkg to let go of their locks (an update started by
+# the desktop, or another script), in seconds; apt is told to wait as long.
+apt_lock_wait=300
+apt_wait=(-o "DPkg::Lock::Timeout=$apt_lock_wait")
+apt_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
+    /var/cache/apt/archives/lock)
+
+# lock_holder FILE: "PID (NAME)" of the process that holds a lock on FILE, from the kernel's list of
+# locks (/proc/locks: type, pid, then device and inode); nothing when none does.
+lock_holder() {
+    local dev inode
+    read -r dev inode < <(stat -c '%d %i' "$1" 2>/dev/null) || return 0
+    # The kernel writes the device as major:minor in hex.
+    dev=$(printf '%02x:%02x' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))))
+    awk -v id="$dev:$inode" '$2 != "->" && $(NF - 2) == id { print $(NF - 3); exit }' /proc/locks |
+        while read -r pid; do
+            if [ "$pid" -gt 0 ] 2>/dev/null; then
+                echo "$pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo "gone"))"
+            else
+                echo "a process that does not say which"
+            fi
+        done
+}
+
+# Waits while another process holds apt's or dpkg's lock, saying which and for how long at most;
+# stops after apt_lock_wait seconds, naming it.
+wait_for_apt_locks() {
+    local start=$SECONDS file holder said=""
+    while :; do
+        holder=""
+        for file in "${apt_locks[@]}"; do
+            holder=$(lock_holder "$file")
+            [ -z "$holder" ] || break
+        done
+        [ -n "$holder" ] || break
+        if [ "$holder" != "$said" ]; then
+            echo "Waiting for $file, held by process $holder, another apt or dpkg at work" \
+                "(up to $((apt_lock_wait / 60)) minutes)"
+            said=$holder
+        fi
+        if [ $((SECONDS - start)) -ge $apt_lock_wait ]; then
+            echo "$file is still held by process $holder after $(elapsed "$start"):" \
+                "run this again once it is done" >&2
+            return 1
+        fi
+        sleep 1
+    done
+    [ -z "$said" ] || echo "apt's lock is free after $(elapsed "$start"); going on"
+}
+
+# The title-bar plugin is the one package the program can do without: on X11 the desktop draws the
+# title bar, and only under GNOME on Wayland does the window lack one without it.
+title_bar_lacking() {
+    echo "Without $1 the window has no title bar and no close button under GNOME on Wayland" \
+        "(Alt+F4, Ctrl-C and SIGTERM still end it); on X11 the desktop draws the title bar as usual."
+}
+
+# Installs those of the named Debian packages that are missing, waiting for apt's lock where
+# another apt holds it; without apt, names them and stops. Without root or sudo, it stops naming
+# what it cannot install, unless that is only the title-bar plugin, which it says the window will
+# lack and goes on without.
 ensure_packages() {
     local missing=() pkg have
     have=$(installed_and_provided)
@@ -68,16 +130,25 @@ ensure_packages() {
     fi
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null 2>&1 || {
-            echo "Run as root, or install sudo, to install: ${missing[*]}" >&2
-            exit 1
-        }
+        if ! command -v sudo >/dev/null 2>&1; then
+            local needed=()
+            for pkg in "${missing[@]}"; do
+                [[ $pkg == libdecor-0-plugin-1-* ]] || needed+=("$pkg")
+            done
+            if [ ${#needed[@]} -gt 0 ]; then
+                echo "Run as root, or install sudo, to install: ${needed[*]}" >&2
+                exit 1
+            fi
+            echo "Not installing ${missing[*]}: this needs root or sudo. $(title_bar_lacking "${missing[*]}")"
+            return 0
+        fi
         sudo=(sudo)
     fi
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${apt_wait[@]}")
+    wait_for_apt_locks || exit 1
+    step "Updating apt's package lists" "${apt[@]}" update || exit 1
+    step "Installing ${missing[*]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}" ||
+        exit 1
 }
 
 # The Debian mirror in this machine's own apt sources, for roots made with debootstrap.
@@ -101,9 +172,9 @@ make_pristine_root() {
     local release=$1 pristine=$cache_dir/root-$1.tar partial
     mkdir -p "$cache_dir"
     partial=$(mktemp -d "$cache_dir/root-$release.XXXXXX")
-    echo "Making a pristine Debian $release root in $pristine (a minute or two)"
-    debootstrap --variant=minbase "$release" "$partial/root" "$(mirror_of_this_machine)" \
-        >"$partial/log" 2>&1 || { tail -5 "$partial/log" >&2; rm -rf "$partial"; exit 1; }
+    step "Making a pristine Debian $release root in $pristine, once (a minute or two)" \
+        debootstrap --variant=minbase "$release" "$partial/root" "$(mirror_of_this_machine)" ||
+        { rm -rf "$partial"; exit 1; }
     tar -C "$partial/root" -cf "$pristine.part" . && mv "$pristine.part" "$pristine"
     rm -rf "$partial"
 }
@@ -180,9 +251,8 @@ run_tests() {
 build_in() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory >/dev/null ||
-        cmake --build "$dir" -- --no-print-directory
+    step "Configuring $dir" cmake -S . -B "$dir" "$@" || exit 1
+    step "Building $dir" cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory || exit 1
 }
 
 # apt-get source through a sources list of its own: the entries of this machine's apt sources as
@@ -206,10 +276,11 @@ fetch_source() {
     done
     local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
         -o "Dir::State::Lists=$apt/lists" -o "APT::Get::List-Cleanup=0")
-    apt-get "${options[@]}" update -qq
+    apt-get "${options[@]}" "${apt_wait[@]}" update -qq || { rm -rf "$apt"; return 1; }
     mkdir -p "$into"
     chown _apt "$into" 2>/dev/null || chmod 1777 "$into"  # apt downloads as its own user
-    (cd "$into" && apt-get "${options[@]}" source -qq "$package=$version" >/dev/null)
+    (cd "$into" && apt-get "${options[@]}" source -qq "$package=$version" >/dev/null) ||
+        { rm -rf "$apt"; return 1; }
     rm -rf "$apt"
 }
 
@@ -245,18 +316,20 @@ prepare_web() {
     prefix=$cache_dir/sdl2-emscripten-$emscripten_version-$sdl_version
     web_sdl_dir=$prefix/lib/cmake/SDL2
     [ -f "$prefix/lib/libSDL2.a" ] && return 0
-    echo "Building SDL2 $sdl_version for the web (emscripten $emscripten_version) into $prefix (once)"
+    echo "Building SDL2 $sdl_version for the web (emscripten $emscripten_version) into $prefix," \
+        "once: several minutes"
     mkdir -p "$cache_dir"
     work=$(mktemp -d)
-    fetch_source libsdl2 "$sdl_version" "$work"
+    step "Fetching SDL2 $sdl_version's source" fetch_source libsdl2 "$sdl_version" "$work" || exit 1
     src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -1)
     # The emscripten sysroot has SDL 1 headers on its default path and a CMake package for SDL 2
-    # that means emscripten's network ports: the build uses this one by its folder alone.
-    emcmake cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix.partial" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-        >"$work/log" 2>&1 || { tail -20 "$work/log" >&2; exit 1; }
-    cmake --build "$work/build" --parallel "$(nproc)" >>"$work/log" 2>&1 &&
-        cmake --install "$work/build" >>"$work/log" 2>&1 || { tail -20 "$work/log" >&2; exit 1; }
+    # that means emscripten's network ports: the build uses this one by its folder alone. Each of
+    # the configuration's checks is an emcc link, so it takes minutes.
+    step "Configuring SDL2 for the web" emcmake cmake -S "$src" -B "$work/build" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix.partial" \
+        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF || exit 1
+    step "Building SDL2 for the web" cmake --build "$work/build" --parallel "$(nproc)" || exit 1
+    step "Installing SDL2 for the web" cmake --install "$work/build" || exit 1
     rm -rf "$prefix"
     mv "$prefix.partial" "$prefix"
     rm -rf "$work"
@@ -267,9 +340,10 @@ prepare_web() {
 build_web() {
     local dir=$1
     shift
-    emcmake cmake -S . -B "$dir" -DSDL2_DIR="$web_sdl_dir" "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory >/dev/null ||
-        cmake --build "$dir" -- --no-print-directory
+    step "Configuring the web build in $dir" emcmake cmake -S . -B "$dir" -DSDL2_DIR="$web_sdl_dir" "$@" ||
+        exit 1
+    step "Building the web build in $dir" \
+        cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory || exit 1
     rm -rf "$dir/folder"
     cmake --install "$dir" --prefix "$PWD/$dir/folder" >/dev/null
 }
