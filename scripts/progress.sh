@@ -7,7 +7,8 @@
 # ends, prints one line: TITLE, done or failed, and how long it took. A failed step's log is shown
 # whole. On a terminal the line shows the step while it runs, with how far it is where the tool
 # says (CMake's "[ 42%]", ctest's "12/147", the packages dpkg has set up) and the time it has taken.
-# COMMAND runs in this shell, so a function may be a step; with `set -e` the function must check its
+# With STEP_LOG set, the log is that file, and kept. COMMAND runs in this shell, so a function may
+# be a step; with `set -e` the function must check its
 # own commands, as the shell does not stop inside it. A step's status is COMMAND's.
 
 # elapsed SINCE: the time since SINCE (a value of SECONDS), as "42 s" or "3 min 5 s".
@@ -44,7 +45,8 @@ step_ticker() {
 step() {
     local title=$1 start=$SECONDS status=0 log ticker=""
     shift
-    log=$(mktemp "${TMPDIR:-/tmp}/bresenham-line-step.XXXXXX")
+    log=${STEP_LOG:-$(mktemp "${TMPDIR:-/tmp}/bresenham-line-step.XXXXXX")}
+    mkdir -p "$(dirname "$log")" && : >"$log"
     if [ -t 1 ]; then
         step_ticker "$title" "$log" "$start" &
         ticker=$!
@@ -62,6 +64,6 @@ step() {
         cat "$log" >&2
         echo "(end of the log of: $title)" >&2
     fi
-    rm -f "$log"
+    [ -n "${STEP_LOG:-}" ] || rm -f "$log"
     return $status
 }

@@ -207,11 +207,13 @@ mount_in_root() {
 }
 
 # in_root COMMAND...: runs a command in the root, with a new machine's environment (and CI's word
-# when it is set) and no input.
+# and the rooms that must run, when they are set) and no input.
 in_root() {
     chroot "$root" /usr/bin/env -i \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb \
-        LANG=C.UTF-8 ${CI:+CI=$CI} DEBIAN_FRONTEND=noninteractive "$@" </dev/null
+        LANG=C.UTF-8 ${CI:+CI=$CI} DEBIAN_FRONTEND=noninteractive \
+        ${BRESENHAM_MUST_RUN:+"BRESENHAM_MUST_RUN=$BRESENHAM_MUST_RUN"} \
+        ${BRESENHAM_MAY_SKIP:+"BRESENHAM_MAY_SKIP=$BRESENHAM_MAY_SKIP"} "$@" </dev/null
 }
 
 remove_root() {
@@ -228,22 +230,86 @@ remove_root() {
 copy_debs() { cp -ln "$1"/*.deb "$2" 2>/dev/null || cp -n "$1"/*.deb "$2" 2>/dev/null || true; }
 keep_downloads() { copy_debs "$root/var/cache/apt/archives" "$root_archives/"; }
 
-# run_tests DIR [CTEST ARGUMENTS...]: runs the tests of the build in DIR with ctest, a failed test's
-# output shown; then the reason each skipped test gave, which ctest itself does not show. Its
-# status is ctest's.
-run_tests() {
-    local dir=$1 status=0 log=$1/Testing/Temporary/LastTest.log
-    shift
-    ctest --test-dir "$dir" --output-on-failure "$@" || status=$?
-    [ -f "$log" ] || return $status
-    tr -d '\r' <"$log" | awk '
-        /: Skipped$/ { reason = ""; skipping = 1; next }
-        skipping && /^\[  SKIPPED \] / {
-            sub(/^\[  SKIPPED \] /, ""); sub(/ \([0-9]+ ms\)$/, "")
-            print "Skipped " $0 ": " reason; skipping = 0; next
+# The tests run so far by run_tests, for tests_summary.
+tests_passed=0 tests_failed=0 tests_skipped=0
+
+# The rooms (folders of tests/) that must run where a leg names them in BRESENHAM_MUST_RUN, say
+# "wayland gnome": a skip of one of their tests fails the run, whatever its reason, but for the
+# tests named in BRESENHAM_MAY_SKIP (full names, spaces between), which the leg knows its system
+# does not offer and which are still shown.
+must_run=${BRESENHAM_MUST_RUN:-}
+may_skip=${BRESENHAM_MAY_SKIP:-}
+
+# test_results LOG: a line for each test of ctest's LastTest.log: its name, its room, and passed,
+# failed or skipped with the first line of the reason it gave.
+test_results() {
+    tr -d '\r' <"$1" | awk '
+        function report() {
+            if (name == "") return
+            if (skipped) print name "\t" room "\tskipped\t" reason
+            else print name "\t" room "\t" (passed ? "passed" : "failed") "\t"
+            name = ""
         }
-        skipping { reason = reason (reason == "" ? "" : " ") $0 }' || true
+        /^[0-9]+\/[0-9]+ Testing: / {
+            report()
+            name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); sub(/  # .*/, "", name)
+            room = ""; reason = ""; passed = 0; skipped = 0; reading = 0; next
+        }
+        /^Directory: / { room = $2; sub(/.*\/tests\//, "", room); sub(/\/.*/, "", room); next }
+        /: Skipped$/ { reading = 1; next }
+        reading { reason = /^\[  SKIPPED \]/ ? "(no reason given)" : $0; reading = 0; next }
+        /^Skip (regular expression found|return code)/ { skipped = 1; next }
+        /^Test Passed\.$/ { passed = 1; next }
+        END { report() }'
+}
+
+# run_tests DIR [CTEST ARGUMENTS...]: runs the tests of the build in DIR with ctest, its output kept
+# in DIR/Testing/ctest.log and shown whole when a test fails; then the reason each skipped test gave,
+# which ctest itself does not show, and the counts of this run. Its status is non-zero when a test
+# failed, or skipped in a room that must run.
+run_tests() {
+    local dir=$1 status=0 log=$1/Testing/Temporary/LastTest.log results
+    shift
+    rm -f "$log"
+    STEP_LOG=$dir/Testing/ctest.log step "Testing in $dir" \
+        ctest --test-dir "$dir" --output-on-failure "$@" || status=$?
+    [ -f "$log" ] || { tests_failed=$((tests_failed + 1)); return $((status ? status : 1)); }
+    results=$(test_results "$log")
+    local name room result reason passed=0 failed=0 skipped=0
+    while IFS=$'\t' read -r name room result reason; do
+        case $result in
+        passed) passed=$((passed + 1)) ;;
+        failed) failed=$((failed + 1)) ;;
+        skipped)
+            if [[ " $must_run " == *" $room "* && " $may_skip " != *" $name "* ]]; then
+                echo "FAILED: $name skipped, but the $room tests must run here: $reason"
+                failed=$((failed + 1))
+            else
+                echo "Skipped $name: $reason"
+                skipped=$((skipped + 1))
+            fi ;;
+        esac
+    done <<<"$results"
+    for room in $must_run; do
+        cut -f2 <<<"$results" | grep -qxF "$room" && continue
+        echo "FAILED: no test of the $room room ran in $dir, and it must run here"
+        failed=$((failed + 1))
+    done
+    echo "In $dir: passed $passed, failed $failed, skipped $skipped"
+    tests_passed=$((tests_passed + passed)) tests_failed=$((tests_failed + failed))
+    tests_skipped=$((tests_skipped + skipped))
+    [ $failed -eq 0 ] || [ $status -ne 0 ] || status=1
     return $status
+}
+
+# tests_summary: the closing line of a script's tests, all of its ctest runs counted.
+tests_summary() {
+    echo "$tests_passed passed, $tests_failed failed, $tests_skipped skipped"
+}
+
+# test_names DIR: the names of the tests of the build in DIR, one a line.
+test_names() {
+    ctest --test-dir "$1" -N | sed -n 's/^ *Test *#[0-9]*: //p' | sed 's/  # .*//' | sort
 }
 
 # build_in DIR [CMAKE OPTIONS...]: configures DIR with these options (quick once configured), then
