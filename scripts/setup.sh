@@ -216,6 +216,14 @@ in_root() {
         ${BRESENHAM_MAY_SKIP:+"BRESENHAM_MAY_SKIP=$BRESENHAM_MAY_SKIP"} "$@" </dev/null
 }
 
+# copy_tree DIR: the project's files as they are in this work tree (tracked and new, not ignored),
+# into DIR, for a root.
+copy_tree() {
+    mkdir -p "$1"
+    git ls-files -z --cached --others --exclude-standard |
+        tar --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -C "$1" -xf -
+}
+
 remove_root() {
     local i
     for ((i = ${#root_mounts[@]} - 1; i >= 0; i--)); do umount "${root_mounts[i]}" 2>/dev/null || true; done
