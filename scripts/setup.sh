@@ -128,22 +128,29 @@ ensure_packages() {
         echo "  ${missing[*]}" >&2
         exit 1
     fi
-    local sudo=()
+    local sudo=() refused=""
     if [ "$(id -u)" -ne 0 ]; then
+        # sudo asks for its password here, on the terminal, since the install's steps have none.
         if ! command -v sudo >/dev/null 2>&1; then
-            local needed=()
-            for pkg in "${missing[@]}"; do
-                [[ $pkg == libdecor-0-plugin-1-* ]] || needed+=("$pkg")
-            done
-            if [ ${#needed[@]} -gt 0 ]; then
-                echo "Run as root, or install sudo, to install: ${needed[*]}" >&2
-                exit 1
-            fi
-            echo "Not installing ${missing[*]}: this needs root or sudo. $(title_bar_lacking "${missing[*]}")"
-            return 0
+            refused="Run as root, or install sudo, to install"
+        elif ! sudo -v; then
+            refused="sudo did not let this user install packages. Run as root, or as a user"
+            refused+=" whom sudo lets install them, to install"
         fi
-        sudo=(sudo)
     fi
+    if [ -n "$refused" ]; then
+        local needed=()
+        for pkg in "${missing[@]}"; do
+            [[ $pkg == libdecor-0-plugin-1-* ]] || needed+=("$pkg")
+        done
+        if [ ${#needed[@]} -gt 0 ]; then
+            echo "$refused: ${needed[*]}" >&2
+            exit 1
+        fi
+        echo "Not installing ${missing[*]}: this needs root or sudo. $(title_bar_lacking "${missing[*]}")"
+        return 0
+    fi
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${apt_wait[@]}")
     wait_for_apt_locks || exit 1
     step "Updating apt's package lists" "${apt[@]}" update || exit 1
