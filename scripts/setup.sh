@@ -310,6 +310,10 @@ run_tests() {
         echo "FAILED: no test of the $room room ran in $dir, and it must run here"
         failed=$((failed + 1))
     done
+    if [ $status -ne 0 ] && [ $failed -eq 0 ]; then
+        echo "FAILED: ctest ended with status $status with no test failed, as where a test could not start"
+        failed=1
+    fi
     echo "In $dir: passed $passed, failed $failed, skipped $skipped"
     tests_passed=$((tests_passed + passed)) tests_failed=$((tests_failed + failed))
     tests_skipped=$((tests_skipped + skipped))
