@@ -15,12 +15,11 @@ make_sysroot() {
     local arch=$1 sysroot=$2 packages=$3 partial=$2.partial deb
     rm -rf "$partial"
     mkdir -p "$(dirname "$sysroot")"
-    echo "Making the $arch sysroot in $sysroot (a minute or so)"
-    debootstrap --foreign --arch="$arch" --variant=minbase --include="$packages" \
-        bookworm "$partial" "$(mirror_of_this_machine)" >"$partial.log" 2>&1 ||
-        { tail -5 "$partial.log" >&2; exit 1; }
+    step "Making the $arch sysroot in $sysroot, once (a minute or so)" \
+        debootstrap --foreign --arch="$arch" --variant=minbase --include="$packages" \
+        bookworm "$partial" "$(mirror_of_this_machine)" || exit 1
     for deb in "$partial"/var/cache/apt/archives/*.deb; do dpkg -x "$deb" "$partial"; done
-    rm -f "$partial"/var/cache/apt/archives/*.deb "$partial.log"
+    rm -f "$partial"/var/cache/apt/archives/*.deb
     echo "$packages" >"$partial/.packages"
     rm -rf "$sysroot"
     mv "$partial" "$sysroot"

@@ -2,6 +2,8 @@
 # Shared by the scripts: installs missing Debian packages, configures and builds the project in a
 # build folder, and fetches Debian sources. Meant to be sourced.
 
+. "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
+
 # The Debian release's number (12, 13, ...). Testing and sid have none in os-release, and count as
 # later than every numbered release. Empty off Debian.
 debian_release=$(. /etc/os-release 2>/dev/null && [ "${ID:-}" = debian ] &&
@@ -53,7 +55,67 @@ installed_and_provided() {
         }'
 }
 
-# Installs those of the named Debian packages that are missing; without apt, names them and stops.
+# How long an install waits for another apt or dpkg to let go of their locks (an update started by
+# the desktop, or another script), in seconds; apt is told to wait as long.
+apt_lock_wait=300
+apt_wait=(-o "DPkg::Lock::Timeout=$apt_lock_wait")
+apt_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
+    /var/cache/apt/archives/lock)
+
+# lock_holder FILE: "PID (NAME)" of the process that holds a lock on FILE, from the kernel's list of
+# locks (/proc/locks: type, pid, then device and inode); nothing when none does.
+lock_holder() {
+    local dev inode
+    read -r dev inode < <(stat -c '%d %i' "$1" 2>/dev/null) || return 0
+    # The kernel writes the device as major:minor in hex.
+    dev=$(printf '%02x:%02x' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))))
+    awk -v id="$dev:$inode" '$2 != "->" && $(NF - 2) == id { print $(NF - 3); exit }' /proc/locks |
+        while read -r pid; do
+            if [ "$pid" -gt 0 ] 2>/dev/null; then
+                echo "$pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo "gone"))"
+            else
+                echo "a process that does not say which"
+            fi
+        done
+}
+
+# Waits while another process holds apt's or dpkg's lock, saying which and for how long at most;
+# stops after apt_lock_wait seconds, naming it.
+wait_for_apt_locks() {
+    local start=$SECONDS file holder said=""
+    while :; do
+        holder=""
+        for file in "${apt_locks[@]}"; do
+            holder=$(lock_holder "$file")
+            [ -z "$holder" ] || break
+        done
+        [ -n "$holder" ] || break
+        if [ "$holder" != "$said" ]; then
+            echo "Waiting for $file, held by process $holder, another apt or dpkg at work" \
+                "(up to $((apt_lock_wait / 60)) minutes)"
+            said=$holder
+        fi
+        if [ $((SECONDS - start)) -ge $apt_lock_wait ]; then
+            echo "$file is still held by process $holder after $(elapsed "$start"):" \
+                "run this again once it is done" >&2
+            return 1
+        fi
+        sleep 1
+    done
+    [ -z "$said" ] || echo "apt's lock is free after $(elapsed "$start"); going on"
+}
+
+# The title-bar plugin is the one package the program can do without: on X11 the desktop draws the
+# title bar, and only under GNOME on Wayland does the window lack one without it.
+title_bar_lacking() {
+    echo "Without $1 the window has no title bar and no close button under GNOME on Wayland" \
+        "(Alt+F4, Ctrl-C and SIGTERM still end it); on X11 the desktop draws the title bar as usual."
+}
+
+# Installs those of the named Debian packages that are missing, waiting for apt's lock where
+# another apt holds it; without apt, names them and stops. Without root or sudo, it stops naming
+# what it cannot install, unless that is only the title-bar plugin, which it says the window will
+# lack and goes on without.
 ensure_packages() {
     local missing=() pkg have
     have=$(installed_and_provided)
@@ -66,18 +128,34 @@ ensure_packages() {
         echo "  ${missing[*]}" >&2
         exit 1
     fi
-    local sudo=()
+    local sudo=() refused=""
     if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null 2>&1 || {
-            echo "Run as root, or install sudo, to install: ${missing[*]}" >&2
-            exit 1
-        }
-        sudo=(sudo)
+        # sudo asks for its password here, on the terminal, since the install's steps have none.
+        if ! command -v sudo >/dev/null 2>&1; then
+            refused="Run as root, or install sudo, to install"
+        elif ! sudo -v; then
+            refused="sudo did not let this user install packages. Run as root, or as a user"
+            refused+=" whom sudo lets install them, to install"
+        fi
     fi
-    echo "Installing: ${missing[*]}"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    if [ -n "$refused" ]; then
+        local needed=()
+        for pkg in "${missing[@]}"; do
+            [[ $pkg == libdecor-0-plugin-1-* ]] || needed+=("$pkg")
+        done
+        if [ ${#needed[@]} -gt 0 ]; then
+            echo "$refused: ${needed[*]}" >&2
+            exit 1
+        fi
+        echo "Not installing ${missing[*]}: this needs root or sudo. $(title_bar_lacking "${missing[*]}")"
+        return 0
+    fi
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${apt_wait[@]}")
+    wait_for_apt_locks || exit 1
+    step "Updating apt's package lists" "${apt[@]}" update || exit 1
+    step "Installing ${missing[*]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}" ||
+        exit 1
 }
 
 # The Debian mirror in this machine's own apt sources, for roots made with debootstrap.
@@ -101,9 +179,9 @@ make_pristine_root() {
     local release=$1 pristine=$cache_dir/root-$1.tar partial
     mkdir -p "$cache_dir"
     partial=$(mktemp -d "$cache_dir/root-$release.XXXXXX")
-    echo "Making a pristine Debian $release root in $pristine (a minute or two)"
-    debootstrap --variant=minbase "$release" "$partial/root" "$(mirror_of_this_machine)" \
-        >"$partial/log" 2>&1 || { tail -5 "$partial/log" >&2; rm -rf "$partial"; exit 1; }
+    step "Making a pristine Debian $release root in $pristine, once (a minute or two)" \
+        debootstrap --variant=minbase "$release" "$partial/root" "$(mirror_of_this_machine)" ||
+        { rm -rf "$partial"; exit 1; }
     tar -C "$partial/root" -cf "$pristine.part" . && mv "$pristine.part" "$pristine"
     rm -rf "$partial"
 }
@@ -136,11 +214,21 @@ mount_in_root() {
 }
 
 # in_root COMMAND...: runs a command in the root, with a new machine's environment (and CI's word
-# when it is set) and no input.
+# and the rooms that must run, when they are set) and no input.
 in_root() {
     chroot "$root" /usr/bin/env -i \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb \
-        LANG=C.UTF-8 ${CI:+CI=$CI} DEBIAN_FRONTEND=noninteractive "$@" </dev/null
+        LANG=C.UTF-8 ${CI:+CI=$CI} DEBIAN_FRONTEND=noninteractive \
+        ${BRESENHAM_MUST_RUN:+"BRESENHAM_MUST_RUN=$BRESENHAM_MUST_RUN"} \
+        ${BRESENHAM_MAY_SKIP:+"BRESENHAM_MAY_SKIP=$BRESENHAM_MAY_SKIP"} "$@" </dev/null
+}
+
+# copy_tree DIR: the project's files as they are in this work tree (tracked and new, not ignored),
+# into DIR, for a root.
+copy_tree() {
+    mkdir -p "$1"
+    git ls-files -z --cached --others --exclude-standard |
+        tar --null --ignore-failed-read -T - -cf - 2>/dev/null | tar -C "$1" -xf -
 }
 
 remove_root() {
@@ -157,22 +245,90 @@ remove_root() {
 copy_debs() { cp -ln "$1"/*.deb "$2" 2>/dev/null || cp -n "$1"/*.deb "$2" 2>/dev/null || true; }
 keep_downloads() { copy_debs "$root/var/cache/apt/archives" "$root_archives/"; }
 
-# run_tests DIR [CTEST ARGUMENTS...]: runs the tests of the build in DIR with ctest, a failed test's
-# output shown; then the reason each skipped test gave, which ctest itself does not show. Its
-# status is ctest's.
-run_tests() {
-    local dir=$1 status=0 log=$1/Testing/Temporary/LastTest.log
-    shift
-    ctest --test-dir "$dir" --output-on-failure "$@" || status=$?
-    [ -f "$log" ] || return $status
-    tr -d '\r' <"$log" | awk '
-        /: Skipped$/ { reason = ""; skipping = 1; next }
-        skipping && /^\[  SKIPPED \] / {
-            sub(/^\[  SKIPPED \] /, ""); sub(/ \([0-9]+ ms\)$/, "")
-            print "Skipped " $0 ": " reason; skipping = 0; next
+# The tests run so far by run_tests, for tests_summary.
+tests_passed=0 tests_failed=0 tests_skipped=0
+
+# The rooms (folders of tests/) that must run where a leg names them in BRESENHAM_MUST_RUN, say
+# "wayland gnome": a skip of one of their tests fails the run, whatever its reason, but for the
+# tests named in BRESENHAM_MAY_SKIP (full names, spaces between), which the leg knows its system
+# does not offer and which are still shown.
+must_run=${BRESENHAM_MUST_RUN:-}
+may_skip=${BRESENHAM_MAY_SKIP:-}
+
+# test_results LOG: a line for each test of ctest's LastTest.log: its name, its room, and passed,
+# failed or skipped with the first line of the reason it gave.
+test_results() {
+    tr -d '\r' <"$1" | awk '
+        function report() {
+            if (name == "") return
+            if (skipped) print name "\t" room "\tskipped\t" reason
+            else print name "\t" room "\t" (passed ? "passed" : "failed") "\t"
+            name = ""
         }
-        skipping { reason = reason (reason == "" ? "" : " ") $0 }' || true
+        /^[0-9]+\/[0-9]+ Testing: / {
+            report()
+            name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); sub(/  # .*/, "", name)
+            room = ""; reason = ""; passed = 0; skipped = 0; reading = 0; next
+        }
+        /^Directory: / { room = $2; sub(/.*\/tests\//, "", room); sub(/\/.*/, "", room); next }
+        /: Skipped$/ { reading = 1; next }
+        reading { reason = /^\[  SKIPPED \]/ ? "(no reason given)" : $0; reading = 0; next }
+        /^Skip (regular expression found|return code)/ { skipped = 1; next }
+        /^Test Passed\.$/ { passed = 1; next }
+        END { report() }'
+}
+
+# run_tests DIR [CTEST ARGUMENTS...]: runs the tests of the build in DIR with ctest, its output kept
+# in DIR/Testing/ctest.log and shown whole when a test fails; then the reason each skipped test gave,
+# which ctest itself does not show, and the counts of this run. Its status is non-zero when a test
+# failed, or skipped in a room that must run.
+run_tests() {
+    local dir=$1 status=0 log=$1/Testing/Temporary/LastTest.log results
+    shift
+    rm -f "$log"
+    STEP_LOG=$dir/Testing/ctest.log step "Testing in $dir" \
+        ctest --test-dir "$dir" --output-on-failure "$@" || status=$?
+    [ -f "$log" ] || { tests_failed=$((tests_failed + 1)); return $((status ? status : 1)); }
+    results=$(test_results "$log")
+    local name room result reason passed=0 failed=0 skipped=0
+    while IFS=$'\t' read -r name room result reason; do
+        case $result in
+        passed) passed=$((passed + 1)) ;;
+        failed) failed=$((failed + 1)) ;;
+        skipped)
+            if [[ " $must_run " == *" $room "* && " $may_skip " != *" $name "* ]]; then
+                echo "FAILED: $name skipped, but the $room tests must run here: $reason"
+                failed=$((failed + 1))
+            else
+                echo "Skipped $name: $reason"
+                skipped=$((skipped + 1))
+            fi ;;
+        esac
+    done <<<"$results"
+    for room in $must_run; do
+        cut -f2 <<<"$results" | grep -qxF "$room" && continue
+        echo "FAILED: no test of the $room room ran in $dir, and it must run here"
+        failed=$((failed + 1))
+    done
+    if [ $status -ne 0 ] && [ $failed -eq 0 ]; then
+        echo "FAILED: ctest ended with status $status with no test failed, as where a test could not start"
+        failed=1
+    fi
+    echo "In $dir: passed $passed, failed $failed, skipped $skipped"
+    tests_passed=$((tests_passed + passed)) tests_failed=$((tests_failed + failed))
+    tests_skipped=$((tests_skipped + skipped))
+    [ $failed -eq 0 ] || [ $status -ne 0 ] || status=1
     return $status
+}
+
+# tests_summary: the closing line of a script's tests, all of its ctest runs counted.
+tests_summary() {
+    echo "$tests_passed passed, $tests_failed failed, $tests_skipped skipped"
+}
+
+# test_names DIR: the names of the tests of the build in DIR, one a line.
+test_names() {
+    ctest --test-dir "$1" -N | sed -n 's/^ *Test *#[0-9]*: //p' | sed 's/  # .*//' | sort
 }
 
 # build_in DIR [CMAKE OPTIONS...]: configures DIR with these options (quick once configured), then
@@ -180,9 +336,8 @@ run_tests() {
 build_in() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory >/dev/null ||
-        cmake --build "$dir" -- --no-print-directory
+    step "Configuring $dir" cmake -S . -B "$dir" "$@" || exit 1
+    step "Building $dir" cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory || exit 1
 }
 
 # apt-get source through a sources list of its own: the entries of this machine's apt sources as
@@ -206,10 +361,11 @@ fetch_source() {
     done
     local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o "Dir::Etc::SourceParts=$apt/parts"
         -o "Dir::State::Lists=$apt/lists" -o "APT::Get::List-Cleanup=0")
-    apt-get "${options[@]}" update -qq
+    apt-get "${options[@]}" "${apt_wait[@]}" update -qq || { rm -rf "$apt"; return 1; }
     mkdir -p "$into"
     chown _apt "$into" 2>/dev/null || chmod 1777 "$into"  # apt downloads as its own user
-    (cd "$into" && apt-get "${options[@]}" source -qq "$package=$version" >/dev/null)
+    (cd "$into" && apt-get "${options[@]}" source -qq "$package=$version" >/dev/null) ||
+        { rm -rf "$apt"; return 1; }
     rm -rf "$apt"
 }
 
@@ -245,18 +401,20 @@ prepare_web() {
     prefix=$cache_dir/sdl2-emscripten-$emscripten_version-$sdl_version
     web_sdl_dir=$prefix/lib/cmake/SDL2
     [ -f "$prefix/lib/libSDL2.a" ] && return 0
-    echo "Building SDL2 $sdl_version for the web (emscripten $emscripten_version) into $prefix (once)"
+    echo "Building SDL2 $sdl_version for the web (emscripten $emscripten_version) into $prefix," \
+        "once: several minutes"
     mkdir -p "$cache_dir"
     work=$(mktemp -d)
-    fetch_source libsdl2 "$sdl_version" "$work"
+    step "Fetching SDL2 $sdl_version's source" fetch_source libsdl2 "$sdl_version" "$work" || exit 1
     src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -1)
     # The emscripten sysroot has SDL 1 headers on its default path and a CMake package for SDL 2
-    # that means emscripten's network ports: the build uses this one by its folder alone.
-    emcmake cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix.partial" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
-        >"$work/log" 2>&1 || { tail -20 "$work/log" >&2; exit 1; }
-    cmake --build "$work/build" --parallel "$(nproc)" >>"$work/log" 2>&1 &&
-        cmake --install "$work/build" >>"$work/log" 2>&1 || { tail -20 "$work/log" >&2; exit 1; }
+    # that means emscripten's network ports: the build uses this one by its folder alone. Each of
+    # the configuration's checks is an emcc link, so it takes minutes.
+    step "Configuring SDL2 for the web" emcmake cmake -S "$src" -B "$work/build" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix.partial" \
+        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF || exit 1
+    step "Building SDL2 for the web" cmake --build "$work/build" --parallel "$(nproc)" || exit 1
+    step "Installing SDL2 for the web" cmake --install "$work/build" || exit 1
     rm -rf "$prefix"
     mv "$prefix.partial" "$prefix"
     rm -rf "$work"
@@ -267,9 +425,10 @@ prepare_web() {
 build_web() {
     local dir=$1
     shift
-    emcmake cmake -S . -B "$dir" -DSDL2_DIR="$web_sdl_dir" "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory >/dev/null ||
-        cmake --build "$dir" -- --no-print-directory
+    step "Configuring the web build in $dir" emcmake cmake -S . -B "$dir" -DSDL2_DIR="$web_sdl_dir" "$@" ||
+        exit 1
+    step "Building the web build in $dir" \
+        cmake --build "$dir" --parallel "$(nproc)" -- --no-print-directory || exit 1
     rm -rf "$dir/folder"
     cmake --install "$dir" --prefix "$PWD/$dir/folder" >/dev/null
 }

@@ -340,7 +340,7 @@ protected:
 TEST_F(GnomeBothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
     if (shell->x11Display.empty()) {
         GTEST_SKIP() << "GNOME's shell runs no Xwayland here, so there is no X display to set "
-                        "beside the Wayland one; the shell says: " << shell->x11Error;
+                        "beside the Wayland one.\nThe shell says: " << shell->x11Error;
     }
     const std::string expected = TheSdl().onSdl3 ? "wayland" : "x11";
     const SdlProbe probe = ProbeSdl(ClientEnv({}));
