@@ -38,15 +38,15 @@ protected:
         return LaunchProgram(sway->ClientEnv(), env);
     }
 
-    // Waits until the compositor shows the window at 0,0, 640 x 480, with exactly the demo's
-    // frame; fails the test if it never does.
+    // Waits until the compositor shows the window at 0,0 (moved back there where sway shows it
+    // elsewhere), 640 x 480, with exactly the demo's frame; fails the test if it never does.
     Toplevel WaitForFrame(Process& program) {
         Toplevel window;
         FrameOnScreen frame;
         frame.error = "no 640 x 480 window to look at";
         WaitFor(kStartTimeout, [&] {
             if (!program.Running()) return true;
-            window = FindToplevel(*sway);
+            window = FindToplevelAtOrigin(*sway);
             if (!window.found || window.width != 640 || window.height != 480) return false;
             frame = CaptureFrame(*sway);
             return frame.shown == Shown::kExact;

@@ -111,7 +111,7 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     std::string error;
     WaitFor(kStartTimeout, [&] {
         if (!program->Running()) return true;
-        window = FindToplevel(*sway);
+        window = FindToplevelAtOrigin(*sway);
         if (!window.found) return false;
         const Picture picture = CaptureOutput(*sway);
         error = picture.error;

@@ -126,12 +126,19 @@ Toplevel FindToplevel(const Sway& sway) {
         {"sh", "-c",
          "swaymsg -r -t get_tree | jq -r 'first(.. | objects | select(.name? == \"Bresenham Line\" "
          "and (.type == \"con\" or .type == \"floating_con\"))) | "
-         "\"\\(.shell) \\(.rect.x) \\(.rect.y) \\(.rect.width) \\(.rect.height)\"'"});
+         "\"\\(.id) \\(.shell) \\(.rect.x) \\(.rect.y) \\(.rect.width) \\(.rect.height)\"'"});
     Toplevel window;
     std::istringstream fields(line);
-    window.found = static_cast<bool>(fields >> window.shell >> window.x >> window.y >> window.width >>
-                                     window.height);
+    window.found = static_cast<bool>(fields >> window.id >> window.shell >> window.x >> window.y >>
+                                     window.width >> window.height);
     return window;
+}
+
+Toplevel FindToplevelAtOrigin(const Sway& sway) {
+    const Toplevel window = FindToplevel(sway);
+    if (!window.found || (window.x == 0 && window.y == 0)) return window;
+    sway.Run({"swaymsg", "[con_id=" + std::to_string(window.id) + "] move position 0 0"});
+    return FindToplevel(sway);
 }
 
 FrameOnScreen CaptureFrame(const Sway& sway) {

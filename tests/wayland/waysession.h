@@ -57,6 +57,7 @@ private:
 // What the compositor shows of the window titled "Bresenham Line", from its tree.
 struct Toplevel {
     bool found = false;
+    long id = -1;       // sway's container id
     std::string shell;  // "xdg_shell" for a Wayland client, "xwayland" for an X one
     int x = -1;
     int y = -1;
@@ -65,6 +66,13 @@ struct Toplevel {
 };
 
 Toplevel FindToplevel(const Sway& sway);
+
+// The window as FindToplevel finds it, first moved back to 0,0 where sway shows it elsewhere.
+// sway's rule puts every window at 0,0 as it maps it, but it centres a floating X window again on
+// every configure request its client makes once it is mapped, whatever position the client asks
+// for; SDL's x11 driver makes one, to where it made the window (the output's centre), right after
+// the map, and on a busy machine that request can reach sway after the map.
+Toplevel FindToplevelAtOrigin(const Sway& sway);
 
 // The demo's frame as the compositor shows it on an unscaled output: grim's capture of the
 // output's rectangle 0,0 640 x 480, looked at one to one (exact where every pixel is the frame's).
