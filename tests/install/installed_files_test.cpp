@@ -5,6 +5,7 @@
 // Icon, the icon's pixels, the metainfo's links to the entry and the program), and nothing else
 // may be installed.
 
+#include "tests/support/desktop_entry.h"
 #include "tests/support/process.h"
 #include "tests/support/scaled_frame.h"
 
@@ -33,31 +34,13 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
-// The keys of a desktop entry's [Desktop Entry] group.
-std::map<std::string, std::string> DesktopEntry(const std::string& text) {
-    std::map<std::string, std::string> keys;
-    std::istringstream lines(text);
-    std::string line;
-    bool inGroup = false;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (line[0] == '[') {
-            inGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (inGroup && equals != std::string::npos) keys[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    return keys;
-}
-
 std::string FirstMatch(const std::string& text, const std::string& pattern) {
     std::smatch match;
     return std::regex_search(text, match, std::regex(pattern)) ? match[1].str() : "";
 }
 
 const std::string kMetainfo = "share/metainfo/example.c_seed_a16a9f55.bresenham_line.metainfo.xml";
-const std::string kEntry = "share/applications/bresenham-line.desktop";
+const std::string kEntry = std::string("share/applications/") + kDesktopEntryId + ".desktop";
 
 struct InstalledFile {
     std::string path;  // under the prefix
@@ -104,7 +87,7 @@ void ExpectManualPage(const fs::path& file) {
 // with an icon that is installed, under the window's own title, and matches the window by the
 // class SDL gives it, the program's name.
 void ExpectDesktopEntry(const fs::path& file, const fs::path& prefix) {
-    auto keys = DesktopEntry(ReadAll(file));
+    auto keys = DesktopEntryKeys(ReadAll(file));
     EXPECT_EQ(keys["Type"], "Application");
     EXPECT_EQ(keys["Name"], "Bresenham Line");
     const std::string exec = keys["Exec"].substr(0, keys["Exec"].find(' '));
