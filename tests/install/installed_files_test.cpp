@@ -6,7 +6,7 @@
 // may be installed.
 
 #include "tests/support/desktop_entry.h"
-#include "tests/support/process.h"
+#include "tests/support/installed_prefix.h"
 #include "tests/support/scaled_frame.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include <cctype>
 #include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -52,21 +53,16 @@ void PrintTo(const InstalledFile& file, std::ostream* out) { *out << file.path; 
 // Installed once for all the rows.
 class InstalledFiles : public testing::TestWithParam<InstalledFile> {
 protected:
-    static void SetUpTestSuite() {
-        char folder[] = "/tmp/prefix.XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        prefix = folder;
-        Process install({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", prefix}, {});
-        ASSERT_TRUE(install.WaitExit(60)) << "cmake --install did not end";
-        ASSERT_EQ(install.status, 0) << install.Out() << install.Err();
+    static void SetUpTestSuite() { installed = std::make_unique<InstalledPrefix>(); }
+    static void TearDownTestSuite() { installed.reset(); }
+    void SetUp() override {
+        ASSERT_TRUE(installed->error.empty()) << installed->error;
+        prefix = installed->path;
     }
-    static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(prefix, ignored);
-    }
-    static std::string prefix;
+    static std::unique_ptr<InstalledPrefix> installed;
+    std::string prefix;
 };
-std::string InstalledFiles::prefix;
+std::unique_ptr<InstalledPrefix> InstalledFiles::installed;
 
 void ExpectExecutable(const fs::path& file) {
     EXPECT_EQ(access(file.c_str(), X_OK), 0) << file << " is not executable";
@@ -169,12 +165,12 @@ INSTANTIATE_TEST_SUITE_P(Every, InstalledFiles, testing::ValuesIn(Files()),
 // The table above is every file: a file installed that no row checks fails here.
 using InstalledFilesOnly = InstalledFiles;
 TEST_F(InstalledFilesOnly, NothingElseIsInstalled) {
-    std::set<std::string> installed, expected;
+    std::set<std::string> files, expected;
     for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
-        if (!entry.is_directory()) installed.insert(fs::relative(entry.path(), prefix).string());
+        if (!entry.is_directory()) files.insert(fs::relative(entry.path(), prefix).string());
     }
     for (const auto& file : Files()) expected.insert(file.path);
-    EXPECT_EQ(installed, expected);
+    EXPECT_EQ(files, expected);
 }
 
 }  // namespace
