@@ -151,7 +151,7 @@ TEST_F(BothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
     // through Xwayland.
     std::cout << "[ measured ] " << (picked == "x11" ? "WM_CLASS class" : "app id") << " under "
               << TheSdl().description << ": " << window.appId << std::endl;
-    const auto entry = ProjectDesktopEntry(SOURCE_DIR);
+    auto entry = ProjectDesktopEntry(SOURCE_DIR);
     EXPECT_EQ(window.appId, picked == "x11" ? entry["StartupWMClass"] : std::string(kDesktopEntryId));
     EndAndExpectCleanExit(*program, 0, "both-displays");
 }
