@@ -364,7 +364,7 @@ TEST_F(GnomeInstalled, ListsTheEntryAmongItsApplicationsAndMatchesTheWindowToIt)
     const auto program = std::make_unique<Process>(std::vector<std::string>{"bresenham-line"}, env);
     int block = 0;
     const ShellWindow window = WaitForFrame(*program, &block);
-    if (HasFailure()) return;
+    if (!window.found) return;
     const std::string matched = shell->Eval(
         "(() => { const window = global.get_window_actors().map(actor => actor.meta_window)"
         ".find(w => w.get_pid() === " + std::to_string(program->pid) + ");"
