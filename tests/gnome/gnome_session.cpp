@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -115,8 +116,8 @@ std::string NameOf(pid_t pid) {
 
 }  // namespace
 
-GnomeShell::GnomeShell(const std::string& monitor, bool x11)
-    : runtime("gnome-runtime"), monitorWidth(std::stoi(monitor)) {
+GnomeShell::GnomeShell(const std::string& monitor, bool x11, const std::string& installedPrefix)
+    : runtime("gnome-runtime"), prefix(installedPrefix), monitorWidth(std::stoi(monitor)) {
     const std::string& dir = runtime.Path();
     // Where an X server puts its socket, writable by all and sticky as made at boot on a real
     // machine. sway's Xwayland, started before in the same root, leaves it 0755 (seen on Debian 13),
@@ -227,20 +228,26 @@ std::vector<std::string> GnomeShell::Stop() {
 
 std::vector<std::string> GnomeShell::SessionEnv() const {
     const std::string& dir = runtime.Path();
-    return {"XDG_RUNTIME_DIR=" + dir,
-            "HOME=" + dir + "/home",
-            "XDG_CONFIG_HOME=" + dir + "/config",
-            "XDG_DATA_HOME=" + dir + "/data",
-            "XDG_CACHE_HOME=" + dir + "/cache",
-            "XDG_STATE_HOME=" + dir + "/state",
-            "GSETTINGS_BACKEND=keyfile",
-            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir + "/bus",
-            "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + dir + "/system_bus",
-            "WAYLAND_DISPLAY",
-            "WAYLAND_SOCKET",
-            "DISPLAY",
-            "XDG_SESSION_TYPE",
-            "SWAYSOCK"};
+    std::vector<std::string> env{"XDG_RUNTIME_DIR=" + dir,
+                                 "HOME=" + dir + "/home",
+                                 "XDG_CONFIG_HOME=" + dir + "/config",
+                                 "XDG_DATA_HOME=" + dir + "/data",
+                                 "XDG_CACHE_HOME=" + dir + "/cache",
+                                 "XDG_STATE_HOME=" + dir + "/state",
+                                 "GSETTINGS_BACKEND=keyfile",
+                                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + dir + "/bus",
+                                 "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + dir + "/system_bus",
+                                 "WAYLAND_DISPLAY",
+                                 "WAYLAND_SOCKET",
+                                 "DISPLAY",
+                                 "XDG_SESSION_TYPE",
+                                 "SWAYSOCK"};
+    if (!prefix.empty()) {
+        const char* path = std::getenv("PATH");
+        env.push_back("XDG_DATA_DIRS=" + prefix + "/share:/usr/local/share:/usr/share");
+        env.push_back("PATH=" + prefix + "/bin:" + (path != nullptr ? path : "/usr/bin:/bin"));
+    }
+    return env;
 }
 
 std::vector<std::string> GnomeShell::ClientEnv() const {

@@ -40,7 +40,12 @@ struct ShellWindow {
 // its buses started, then the buses.
 class GnomeShell {
 public:
-    explicit GnomeShell(const std::string& monitor = "1024x768", bool x11 = false);
+    // prefix, where not empty, is where a program was installed outside /usr: its share/ comes
+    // first among the session's data folders (XDG_DATA_DIRS), where the shell finds desktop
+    // entries and icons, and its bin/ first on the session's PATH, where the shell looks for the
+    // program an entry starts (it lists no entry whose program is not found there).
+    explicit GnomeShell(const std::string& monitor = "1024x768", bool x11 = false,
+                        const std::string& prefix = "");
     ~GnomeShell();
     GnomeShell(const GnomeShell&) = delete;
     GnomeShell& operator=(const GnomeShell&) = delete;
@@ -88,6 +93,7 @@ private:
     std::vector<std::string> SessionEnv() const;
 
     RuntimeFolder runtime;  // dropped after the processes, which are stopped first
+    std::string prefix;
     std::unique_ptr<Process> systemBus;
     std::unique_ptr<Process> sessionBus;
     std::unique_ptr<Process> shell;

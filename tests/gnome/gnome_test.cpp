@@ -29,6 +29,8 @@ TEST(GnomeWindow, NotRunWithoutGnomeShell) {
 #include "tests/gnome/gnome_session.h"
 #include "tests/support/desktop_client.h"
 #include "tests/support/scaled_frame.h"
+#include "tests/support/desktop_entry.h"
+#include "tests/support/installed_prefix.h"
 #include "tests/support/sdl_in_use.h"
 
 namespace {
@@ -142,7 +144,7 @@ int CloseButton(const TitleBar& bar) {
 class OnGnome : public testing::Test {
 protected:
     void SetUp() override {
-        shell = std::make_unique<GnomeShell>(Monitor(), WithX11());
+        shell = std::make_unique<GnomeShell>(Monitor(), WithX11(), Prefix());
         ASSERT_TRUE(shell->Ready()) << shell->error;
     }
 
@@ -155,6 +157,7 @@ protected:
 
     virtual std::string Monitor() const { return "1024x768"; }
     virtual bool WithX11() const { return false; }
+    virtual std::string Prefix() const { return ""; }
 
     // The shell's client environment with no SDL driver named, then env.
     std::vector<std::string> ClientEnv(const std::vector<std::string>& env) const {
@@ -325,6 +328,54 @@ INSTANTIATE_TEST_SUITE_P(Endings, GnomeWindow, testing::ValuesIn(kEndings),
                          [](const testing::TestParamInfo<Ending>& param) {
                              return param.param.name;
                          });
+
+// The program installed with cmake --install into a prefix of the test's own, whose share/ the
+// shell's session reads its applications from, as a user's desktop reads /usr/share.
+class GnomeInstalled : public OnGnome {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(installed.error.empty()) << installed.error;
+        prefix = installed.path;
+        OnGnome::SetUp();
+    }
+    std::string Prefix() const override { return prefix; }
+
+    InstalledPrefix installed;
+    std::string prefix;
+};
+
+// The shell lists the installed entry among its applications, by the entry's name, and matches
+// the program's window to it (the shell's window tracker, which gives the window the entry's name
+// and icon in the top bar, the overview and the window switcher), where a window it cannot match
+// gets an application of its own made up from the window. The program is started the way the
+// entry starts it, by its name on the PATH of the prefix's bin/.
+TEST_F(GnomeInstalled, ListsTheEntryAmongItsApplicationsAndMatchesTheWindowToIt) {
+    const std::string entry = std::string(kDesktopEntryId) + ".desktop";
+    const std::string listed = shell->Eval(
+        "(() => { const apps = imports.gi.Shell.AppSystem.get_default();"
+        " const app = apps.get_installed().find(info => info.get_id() === '" + entry + "');"
+        " return app ? app.get_name() + '|' + app.get_icon().to_string() : ''; })()");
+    EXPECT_EQ(listed, "\"Bresenham Line|" + std::string(kDesktopEntryId) + "\"")
+        << "the shell's applications have no " << entry << " by that name and icon";
+
+    std::vector<std::string> env = ProgramEnv(shell->ClientEnv(), {"PATH=" + prefix + "/bin"});
+    const std::vector<std::string> leakCheck = SanitizerEnv(false);
+    env.insert(env.end(), leakCheck.begin(), leakCheck.end());
+    const auto program = std::make_unique<Process>(std::vector<std::string>{"bresenham-line"}, env);
+    int block = 0;
+    const ShellWindow window = WaitForFrame(*program, &block);
+    if (!window.found) return;
+    const std::string matched = shell->Eval(
+        "(() => { const window = global.get_window_actors().map(actor => actor.meta_window)"
+        ".find(w => w.get_pid() === " + std::to_string(program->pid) + ");"
+        " const app = window && imports.gi.Shell.WindowTracker.get_default().get_window_app(window);"
+        " return app ? app.get_id() + '|' + app.get_name() : ''; })()");
+    std::cout << "[ measured ] the shell's application for the window under "
+              << TheSdl().description << ": " << matched << std::endl;
+    EXPECT_EQ(matched, "\"" + entry + "|Bresenham Line\"");
+    ASSERT_TRUE(AskToClose(*program));
+    ExpectCleanExit(*program, Clock::now(), "installed");
+}
 
 // The desktop most users have: WAYLAND_DISPLAY and DISPLAY (the shell's Xwayland) both set and no
 // driver named, so that SDL picks one itself.

@@ -3,7 +3,9 @@
 # which: the program calls SDL through the facade and, of the C library, formatted output, exit,
 # calloc and free; the rest is what the toolchain's start-up code needs. It loads no library but
 # SDL and the C library: not the C++ runtime, which would cost its start for nothing.
-# usage: cmake -DOBJDUMP=TOOL -DPROGRAM=FILE [-DSANITIZED=ON] -P imports.cmake
+# HARDENED: the program was built with Debian's hardening flags (debian/rules), which put fortified
+# checking versions in place of some C library calls and add the stack protector's.
+# usage: cmake -DOBJDUMP=TOOL -DPROGRAM=FILE [-DSANITIZED=ON] [-DHARDENED=ON] -P imports.cmake
 cmake_policy(VERSION 3.16)
 
 # allow(FROM WHY NAME...): the program may import each NAME from FROM, a DLL's name in lower case
@@ -32,6 +34,14 @@ allow(elf "the start-up code's" __libc_start_main __gmon_start__ _ITM_registerTM
 # What glibc's start-up code of one architecture alone names, by the format objdump gives the ELF
 # program: on arm64, crt1.o and Scrt1.o call abort should __libc_start_main ever return.
 set(startup_elf64-littleaarch64 abort)
+# Hardened (-D_FORTIFY_SOURCE, -fstack-protector-strong): printf's format is checked at run time by
+# glibc's __printf_chk, which takes its place, and a function whose stack the protector guards calls
+# __stack_chk_fail when its canary is found overwritten. The plain name is then not admitted.
+if(HARDENED)
+  list(REMOVE_ITEM allowed_elf printf)
+  allow(elf "the program's call, fortified" __printf_chk)
+  allow(elf "the stack protector's" __stack_chk_fail)
+endif()
 set(elf_libraries "libSDL2-2\\.0\\.so\\.0" "libc\\.so\\.6")
 if(SANITIZED)
   # The sanitizers' instrumentation calls their runtime (__asan_, __ubsan_ and, from GCC 14 on,

@@ -23,6 +23,7 @@ TEST(WaylandWindow, NotRunWithoutSway) {
 #include <memory>
 #include <tuple>
 
+#include "tests/support/desktop_entry.h"
 #include "tests/support/sdl_in_use.h"
 #include "tests/wayland/on_sway.h"
 
@@ -91,6 +92,10 @@ TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
     if (HasFailure()) return;
     Report(driver.name + " launch-to-frame", SecondsSince(started));
     EXPECT_EQ(window.shell, "xdg_shell");
+    // A desktop matches a Wayland window to the entry whose file name is the window's app id, and
+    // so shows the entry's name and icon for it. SDL sets the app id itself.
+    RecordProperty("app id", window.appId);
+    EXPECT_EQ(window.appId, kDesktopEntryId) << "under " << TheSdl().description;
 
     input.Signal(SIGUSR1);
     ASSERT_TRUE(WaitFor(10, [&] { return input.Out() == "ready\ndone\n" || !input.Running(); }))
@@ -142,6 +147,12 @@ TEST_F(BothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
     Report("both-displays launch-to-frame", SecondsSince(started));
     EXPECT_EQ(window.shell, picked == "x11" ? "xwayland" : "xdg_shell")
         << "sway shows the window through another shell than the driver SDL picked";
+    // What the desktop matches the window to its entry by: the app id on Wayland, the class
+    // through Xwayland.
+    std::cout << "[ measured ] " << (picked == "x11" ? "WM_CLASS class" : "app id") << " under "
+              << TheSdl().description << ": " << window.appId << std::endl;
+    auto entry = ProjectDesktopEntry(SOURCE_DIR);
+    EXPECT_EQ(window.appId, picked == "x11" ? entry["StartupWMClass"] : std::string(kDesktopEntryId));
     EndAndExpectCleanExit(*program, 0, "both-displays");
 }
 

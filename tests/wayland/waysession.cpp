@@ -126,11 +126,12 @@ Toplevel FindToplevel(const Sway& sway) {
         {"sh", "-c",
          "swaymsg -r -t get_tree | jq -r 'first(.. | objects | select(.name? == \"Bresenham Line\" "
          "and (.type == \"con\" or .type == \"floating_con\"))) | "
-         "\"\\(.id) \\(.shell) \\(.rect.x) \\(.rect.y) \\(.rect.width) \\(.rect.height)\"'"});
+         "\"\\(.id) \\(.shell) \\(.app_id // .window_properties.class // \"-\") \\(.rect.x) "
+         "\\(.rect.y) \\(.rect.width) \\(.rect.height)\"'"});
     Toplevel window;
     std::istringstream fields(line);
-    window.found = static_cast<bool>(fields >> window.id >> window.shell >> window.x >> window.y >>
-                                     window.width >> window.height);
+    window.found = static_cast<bool>(fields >> window.id >> window.shell >> window.appId >>
+                                     window.x >> window.y >> window.width >> window.height);
     return window;
 }
 

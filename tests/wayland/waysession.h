@@ -59,6 +59,7 @@ struct Toplevel {
     bool found = false;
     long id = -1;       // sway's container id
     std::string shell;  // "xdg_shell" for a Wayland client, "xwayland" for an X one
+    std::string appId;  // a Wayland client's app id, an X one's class; "-" where it has none
     int x = -1;
     int y = -1;
     int width = 0;

@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -209,6 +211,80 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WindowsFailure{"UnknownVideoDriver", {"SDL_VIDEODRIVER=nonexistent"}, "Init"},
                     WindowsFailure{"LinuxVideoDriver", {"SDL_VIDEODRIVER=x11"}, "Init"}),
     [](const testing::TestParamInfo<WindowsFailure>& param) { return std::string(param.param.name); });
+
+// The subsystem field of an executable's PE optional header: 3 is a console program
+// (IMAGE_SUBSYSTEM_WINDOWS_CUI), which Windows gives the console it was started from, and whose
+// start cmd.exe waits for; 2 a GUI program (IMAGE_SUBSYSTEM_WINDOWS_GUI), which gets no console, so
+// that its error line reaches no one. 0 where the file is no PE executable.
+unsigned PeSubsystem(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto u16 = [&](size_t at) {
+        return at + 2 > bytes.size() ? 0u
+                                     : static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+                                           static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    if (bytes.size() < 0x40 || bytes.compare(0, 2, "MZ") != 0) return 0;
+    const size_t pe = u16(0x3c) | static_cast<size_t>(u16(0x3e)) << 16;  // e_lfanew
+    if (bytes.compare(pe, 4, std::string("PE\0\0", 4)) != 0) return 0;
+    const size_t optional = pe + 4 + 20;  // after the signature and the COFF file header
+    return u16(optional + 68);            // the same offset in PE32 and PE32+
+}
+
+TEST(WindowsExecutable, IsAConsoleProgramByItsPeHeader) {
+    EXPECT_EQ(PeSubsystem(WINDOWS_PROGRAM), 3u)
+        << WINDOWS_PROGRAM << " is not a console program (3 IMAGE_SUBSYSTEM_WINDOWS_CUI; 2 is a GUI"
+        << " program, which gets no console to print its error line on; 0 no PE executable)";
+}
+
+// What a terminal shows of the bytes Wine's console writes to it: its cursor's hiding and showing
+// and its erasing to the end of the line drop out, a move of the cursor N columns on is N spaces,
+// and carriage returns go.
+std::string AsShown(const std::string& terminal) {
+    std::string shown;
+    for (size_t i = 0; i < terminal.size(); ++i) {
+        if (terminal[i] == '\r') continue;
+        if (terminal[i] != '\x1b' || i + 1 >= terminal.size() || terminal[i + 1] != '[') {
+            shown += terminal[i];
+            continue;
+        }
+        size_t end = i + 2;
+        while (end < terminal.size() && !std::isalpha(static_cast<unsigned char>(terminal[end]))) ++end;
+        const std::string parameters = terminal.substr(i + 2, end - i - 2);
+        if (end < terminal.size() && terminal[end] == 'C') {
+            shown.append(parameters.empty() ? 1 : std::stoul(parameters), ' ');
+        }
+        i = end;
+    }
+    return shown;
+}
+
+// The error line as a user sees it who starts the program from cmd.exe in a console: cmd runs in a
+// terminal of its own (a pseudo-terminal, through script(1)), where Wine gives it a console and
+// draws that console on the terminal, so the line reaches the terminal through the console, with
+// the console's own cursor movements among its characters, not through an inherited pipe. cmd
+// waits for the program and hands on its status. Under Wine a GUI program started this way prints
+// there too (Wine gives it the terminal's console, which Windows does not), so it is the subsystem
+// field above that tells the two apart.
+TEST_F(WineWindow, ErrorLineReachesTheConsoleOfCmdItWasStartedFrom) {
+    std::vector<std::string> env{"DISPLAY=" + server.display, "SDL_VIDEODRIVER=nonexistent"};
+    const std::vector<std::string> sdl = Probe("failure", env);
+    ASSERT_EQ(sdl.size(), 2u) << "the probe did not answer";
+    ASSERT_EQ(sdl[0], "Init") << "SDL fails at another step here: " << sdl[1];
+
+    std::string windowsPath = "Z:" WINDOWS_PROGRAM;
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    std::vector<std::string> all = Clean(kTestPrefix);
+    all.insert(all.end(), env.begin(), env.end());
+    Process console({"script", "--quiet", "--return", "--command",
+                     std::string("'" WINE "' cmd /c '") + windowsPath + "'", "/dev/null"},
+                    all);
+    ASSERT_TRUE(console.WaitExit(kExitTimeout)) << "cmd /c did not end";
+    EXPECT_EQ(console.status, 1) << console.Out();
+    EXPECT_NE(console.Out().find("\x1b["), std::string::npos)
+        << "not drawn by a console (no cursor control among the bytes): " << console.Out();
+    EXPECT_EQ(AsShown(console.Out()), "Error in CSDL::Init : " + sdl[1] + "\n") << console.Out();
+}
 
 // On Linux SDL's dummy video driver has no accelerated renderer, and the program ends with
 // "Error in CSDL::CreateRenderer". The Windows SDL makes one there, so the program shows its frame

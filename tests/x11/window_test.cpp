@@ -5,6 +5,7 @@
 
 #include "tests/x11/real_window.h"
 
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -18,6 +19,7 @@
 
 #include "tests/support/arguments.h"
 #include "tests/support/child.h"
+#include "tests/support/desktop_entry.h"
 
 namespace {
 
@@ -42,6 +44,29 @@ TEST_F(RealWindow, KeepsACoreBusyFromItsFrameOn) {
     ASSERT_EQ(frame.wrong, 0);
     ExpectKeepsACoreBusy(program->pid, "in the second after its frame");
     CloseAndExpectCleanExit(*program, frame, "busy");
+}
+
+// A desktop matches an X11 window to the program's entry, and so shows the entry's name and icon
+// for it, by the class part of its WM_CLASS against the entry's StartupWMClass. SDL names the class
+// itself, from the executable's name, SDL 2 and SDL 3 alike; the test prints what it found.
+TEST_F(RealWindow, ClassIsTheOneItsDesktopEntryMatches) {
+    const auto program = Launch({});
+    const Frame frame = WaitForFrame(*program);
+    ASSERT_EQ(frame.wrong, 0);
+    XClassHint hint{};
+    ASSERT_NE(XGetClassHint(server.x, frame.window, &hint), 0) << "the window has no WM_CLASS";
+    const std::string instance = hint.res_name != nullptr ? hint.res_name : "";
+    const std::string windowClass = hint.res_class != nullptr ? hint.res_class : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    std::cout << "[ note ] WM_CLASS under " << TheSdl().description << ": \"" << instance << "\", \""
+              << windowClass << "\"" << std::endl;
+    RecordProperty("WM_CLASS", instance + ", " + windowClass);
+    const auto entry = ProjectDesktopEntry(SOURCE_DIR);
+    ASSERT_EQ(entry.count("StartupWMClass"), 1u) << "no StartupWMClass in data/" << kDesktopEntryId
+                                                 << ".desktop";
+    EXPECT_EQ(windowClass, entry.at("StartupWMClass"));
+    CloseAndExpectCleanExit(*program, frame, "class");
 }
 
 TEST_F(RealWindow, PointerMotionAndKeyPressesLeaveItOpenWithTheFrameUnchanged) {

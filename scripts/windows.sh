@@ -1,0 +1,42 @@
+# SPDX-License-Identifier: Zlib
+# The Windows cross build, shared by scripts/test-windows and scripts/release: Debian's mingw-w64
+# (cmake/x86_64-w64-mingw32.cmake) and SDL2 for Windows, built once from Debian's own source of the
+# SDL2 this machine has and kept in the cache folder. Meant to be sourced after setup.sh.
+
+windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev)
+windows_toolchain=$PWD/cmake/x86_64-w64-mingw32.cmake
+
+# prepare_windows: builds SDL2 for Windows once; sets sdl_prefix to where it lies.
+prepare_windows() {
+    local sdl_version work src
+    sdl_version=$(sdl2_source_version)
+    sdl_prefix=$cache_dir/sdl2-mingw64-${sdl_version}
+    [ -f "$sdl_prefix/bin/SDL2.dll" ] && return 0
+    echo "Building SDL2 $sdl_version for Windows into $sdl_prefix, once: a few minutes"
+    work=$(mktemp -d)
+    step "Fetching SDL2 $sdl_version's source" fetch_source libsdl2 "$sdl_version" "$work" || exit 1
+    src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -1)
+    step "Configuring the Windows SDL" cmake -S "$src" -B "$work/build" \
+        -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$sdl_prefix.partial" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF ||
+        exit 1
+    step "Building the Windows SDL" cmake --build "$work/build" --parallel "$(nproc)" || exit 1
+    step "Installing the Windows SDL" cmake --install "$work/build" || exit 1
+    rm -rf "$sdl_prefix"
+    mv "$sdl_prefix.partial" "$sdl_prefix"
+    rm -rf "$work"
+}
+
+# build_windows DIR [CMAKE OPTIONS...]: the Release cross build in DIR (after prepare_windows),
+# the folder a Windows user gets installed into DIR/folder, and its zip made in DIR; sets
+# windows_zip to the zip's path.
+build_windows() {
+    local dir=$1
+    shift
+    build_in "$dir" -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" -DCMAKE_BUILD_TYPE=Release \
+        -DBRESENHAM_WERROR=$werror "$@"
+    rm -rf "$dir/folder"
+    cmake --install "$dir" --prefix "$PWD/$dir/folder" >/dev/null
+    (cd "$dir" && cpack -G ZIP >/dev/null)
+    windows_zip=$(ls "$dir"/bresenham-line-*-win64.zip)
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: Zlib
+// This build installed with cmake --install into a new folder of the test's own, removed with it.
+// The including target defines CMAKE_COMMAND and BUILD_DIR.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/process.h"
+
+class InstalledPrefix {
+public:
+    InstalledPrefix() {
+        char folder[] = "/tmp/prefix.XXXXXX";
+        if (mkdtemp(folder) == nullptr) {
+            error = "no folder for the prefix";
+            return;
+        }
+        path = folder;
+        Process install({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", path}, {});
+        if (!install.WaitExit(60)) {
+            error = "cmake --install did not end";
+        } else if (install.status != 0) {
+            error = "cmake --install failed: " + install.Out() + install.Err();
+        }
+    }
+    ~InstalledPrefix() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+    InstalledPrefix(const InstalledPrefix&) = delete;
+    InstalledPrefix& operator=(const InstalledPrefix&) = delete;
+
+    std::string path;
+    std::string error;  // empty where the install went well
+};
