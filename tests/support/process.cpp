@@ -52,11 +52,47 @@ double CpuSeconds(pid_t pid) {
     return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double CoreShare(pid_t pid, double seconds) {
-    const double cpu = CpuSeconds(pid);
+namespace {
+
+// The scheduler state of a thread, from the field after the command name in its stat; '?' when
+// the thread is gone.
+char ThreadState(const std::string& task) {
+    std::ifstream stat(task + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto paren = text.rfind(')');
+    return paren == std::string::npos || paren + 2 >= text.size() ? '?' : text[paren + 2];
+}
+
+long VoluntarySwitches(const std::string& task) {
+    std::ifstream status(task + "/status");
+    for (std::string word; status >> word;) {
+        if (word == "voluntary_ctxt_switches:") {
+            long count = -1;
+            status >> count;
+            return count;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+ThreadActivity MainThreadActivity(pid_t pid, double seconds) {
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+    ThreadActivity activity;
+    const long before = VoluntarySwitches(task);
+    int runnable = 0;
     const auto start = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    return (CpuSeconds(pid) - cpu) / SecondsSince(start);
+    while (SecondsSince(start) < seconds || activity.samples < 100) {
+        const char state = ThreadState(task);
+        if (state == '?') break;
+        ++activity.samples;
+        if (state == 'R') ++runnable;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    activity.voluntarySwitches = VoluntarySwitches(task) - before;
+    activity.runnable = activity.samples == 0 ? 0 : static_cast<double>(runnable) / activity.samples;
+    return activity;
 }
 
 double StatusKiB(pid_t pid, const std::string& key) {

@@ -24,8 +24,14 @@ void ApplyEnvironment(const std::vector<std::string>& entries);
 // CPU seconds, user and system, that a process has used so far, from /proc.
 double CpuSeconds(pid_t pid);
 
-// The share of one core that a process uses over the next seconds: its CPU seconds over the time.
-double CoreShare(pid_t pid, double seconds);
+// How the scheduler saw a process's main thread (the one whose id is the process's) over a span:
+// sampled from /proc every millisecond or so, for at least the given seconds and 100 samples.
+struct ThreadActivity {
+    int samples = 0;
+    double runnable = 0;  // share of the samples in state R: running, or ready and waiting for a core
+    long voluntarySwitches = 0;  // times it gave up its core itself, to sleep or block
+};
+ThreadActivity MainThreadActivity(pid_t pid, double seconds);
 
 // A size from /proc/PID/status in KiB, such as "VmRSS" (resident now) or "VmHWM" (its peak); -1
 // when the process or the key is not there.
