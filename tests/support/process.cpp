@@ -29,6 +29,34 @@ bool WaitFor(double seconds, const std::function<bool()>& done) {
     return true;
 }
 
+Waited WaitForPicture(double seconds, const std::function<Look()>& look) {
+    const auto start = Clock::now();
+    std::string settling;  // the drawing seen on every look since settlingSince, if any
+    auto settlingSince = start;
+    int looks = 0;
+    for (;;) {
+        const Look seen = look();
+        if (seen.done) return Waited::kDone;
+        if (!seen.drawn || seen.picture != settling) {
+            settling = seen.drawn ? seen.picture : std::string();
+            settlingSince = Clock::now();
+            looks = 0;
+        } else if (++looks >= 2 && SecondsSince(settlingSince) >= kSettledSeconds) {
+            return Waited::kSettledWrong;
+        }
+        if (SecondsSince(start) > seconds) return Waited::kTimedOut;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::string HowItEnded(Waited waited) {
+    if (waited == Waited::kSettledWrong) {
+        return " (the same on every look for " + std::to_string(static_cast<int>(kSettledSeconds)) +
+               " s once drawn)";
+    }
+    return waited == Waited::kTimedOut ? " (when the time was up)" : "";
+}
+
 void ApplyEnvironment(const std::vector<std::string>& entries) {
     for (const std::string& entry : entries) {
         const auto eq = entry.find('=');

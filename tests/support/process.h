@@ -18,6 +18,29 @@ double SecondsSince(Clock::time_point start);
 // Polls done every few milliseconds until it holds or the time is up; tells whether it held.
 bool WaitFor(double seconds, const std::function<bool()>& done);
 
+// What one look at a window saw: whether it is what is waited for (or the wait is to end anyway),
+// whether the window shows a drawing of the program's, right or wrong, and what the picture is, as a
+// text that is the same exactly when the same pixels are seen.
+struct Look {
+    bool done = false;
+    bool drawn = false;
+    std::string picture;
+};
+
+// The same wrong drawing, seen on every look for this long, is what the program shows: it draws its
+// frame once, so waiting longer would show nothing new.
+constexpr double kSettledSeconds = 2;
+
+enum class Waited { kDone, kSettledWrong, kTimedOut };
+
+// Looks every few milliseconds until a look is done, or the time is up, or the window has shown
+// the same drawing, not done, on every look for kSettledSeconds; tells which. A window that is not
+// there yet, shows nothing drawn, or shows a picture that still changes is waited for to the end.
+Waited WaitForPicture(double seconds, const std::function<Look()>& look);
+
+// For a failure message: how a wait that was not done ended.
+std::string HowItEnded(Waited waited);
+
 // Applies entries to this process's environment: "NAME=value" sets, "NAME" alone removes.
 void ApplyEnvironment(const std::vector<std::string>& entries);
 

@@ -82,3 +82,8 @@ FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY,
                           const Allowance& allowance = {});
 
 std::string Describe(const FrameOnScreen& frame);
+
+// Whether the window shows something the program drew, right or wrong, at a whole scale: most of
+// the frame's pixels exact (the black is there) and some pixel of the line lit. A window not drawn
+// yet is black all over, or shows what lies beneath it, so it is not drawn by this measure.
+bool Drawn(const FrameOnScreen& frame);

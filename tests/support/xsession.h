@@ -39,6 +39,7 @@ struct Frame {
     int width = 0;
     int height = 0;
     int wrong = -1;     // pixels that differ from the demo's frame; -1 when none could be read
+    int lineLit = 0;    // of the line's 31 pixels, those that are white where the frame has them
     std::string first;  // the first few of them
 };
 
@@ -49,6 +50,10 @@ Frame ReadFrame(Display* x);
 
 // Says what is wrong with a frame, for a failure message.
 std::string Describe(const Frame& frame);
+
+// Whether the window shows something the program drew, right or wrong: its whole size read back,
+// and some pixel of the line white in its place. A window that is still black is not drawn yet.
+bool Drawn(const Frame& frame);
 
 // Sends the close request that a window manager sends when the user clicks the close button.
 void RequestClose(Display* x, Window window);

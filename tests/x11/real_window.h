@@ -47,14 +47,16 @@ protected:
         return std::make_unique<Process>(argv, env);
     }
 
-    // Waits until the window shows exactly the demo's frame; fails the test if it never does.
+    // Waits until the window shows exactly the demo's frame; fails the test if it never does, or
+    // as soon as the window has shown the same wrong drawing for kSettledSeconds.
     Frame WaitForFrame(Process& program, double timeout = kStartTimeout) {
         Frame frame;
-        WaitFor(timeout, [&] {
+        const Waited waited = WaitForPicture(timeout, [&] {
             frame = ReadFrame(server.x);
-            return frame.wrong == 0 || !program.Running();
+            return Look{frame.wrong == 0 || !program.Running(), Drawn(frame), Describe(frame)};
         });
-        EXPECT_EQ(frame.wrong, 0) << Describe(frame) << "; program output: " << program.Out();
+        EXPECT_EQ(frame.wrong, 0) << Describe(frame) << HowItEnded(waited)
+                                  << "; program output: " << program.Out();
         return frame;
     }
 
