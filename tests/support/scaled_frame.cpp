@@ -224,8 +224,8 @@ FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY,
 }
 
 bool Drawn(const FrameOnScreen& frame) {
-    return frame.error.empty() && frame.exactBlocks > kFrameWidth * kFrameHeight / 2 &&
-           frame.lost < 31;
+    return frame.error.empty() && frame.exactBlocks >= kFrameWidth * kFrameHeight * 3 / 4 &&
+           (frame.lost < 31 || frame.reach > 0);
 }
 
 std::string Describe(const FrameOnScreen& frame) {

@@ -39,8 +39,8 @@ struct Frame {
     int width = 0;
     int height = 0;
     int wrong = -1;     // pixels that differ from the demo's frame; -1 when none could be read
-    int lineLit = 0;    // of the line's 31 pixels, those that are white where the frame has them
     std::string first;  // the first few of them
+    int lit = 0;        // pixels that are not black
 };
 
 // Reads the window back from the X server and compares all of its pixels with the demo's frame:
@@ -52,7 +52,8 @@ Frame ReadFrame(Display* x);
 std::string Describe(const Frame& frame);
 
 // Whether the window shows something the program drew, right or wrong: its whole size read back,
-// and some pixel of the line white in its place. A window that is still black is not drawn yet.
+// three quarters of its pixels or more as the frame has them (the black is there) and some pixel
+// lit. A window not drawn yet is black all over, or shows what lies beneath it.
 bool Drawn(const Frame& frame);
 
 // Sends the close request that a window manager sends when the user clicks the close button.
