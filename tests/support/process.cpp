@@ -29,10 +29,57 @@ bool WaitFor(double seconds, const std::function<bool()>& done) {
     return true;
 }
 
+Deadline Deadline::After(double seconds) {
+    Deadline deadline;
+    deadline.seconds = seconds;
+    return deadline;
+}
+
+Deadline Deadline::WhileWorking(pid_t pid, double cpuSeconds, double stalledSeconds) {
+    Deadline deadline;
+    deadline.pid = pid;
+    deadline.cpuSeconds = cpuSeconds;
+    deadline.seconds = stalledSeconds;
+    deadline.cpuAtStart = deadline.cpuLast = CpuSeconds(pid);
+    return deadline;
+}
+
+bool Deadline::Passed() {
+    if (pid < 0) return SecondsSince(start) > seconds;
+    const double cpu = CpuSeconds(pid);
+    if (cpu > cpuLast) {
+        cpuLast = cpu;
+        progressed = Clock::now();
+    }
+    if (cpu - cpuAtStart >= cpuSeconds) {
+        said = "it used " + std::to_string(cpu - cpuAtStart) + " CPU seconds";
+        return true;
+    }
+    if (SecondsSince(progressed) > seconds) {
+        said = "it used no CPU time for " + std::to_string(SecondsSince(progressed)) + " s";
+        return true;
+    }
+    return false;
+}
+
+std::string Deadline::Said() const { return said; }
+
+bool WaitFor(Deadline& deadline, const std::function<bool()>& done) {
+    while (!done()) {
+        if (deadline.Passed()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 Waited WaitForPicture(double seconds, const std::function<Look()>& look) {
-    const auto start = Clock::now();
+    Deadline deadline = Deadline::After(seconds);
+    return WaitForPicture(deadline, look);
+}
+
+Waited WaitForPicture(Deadline& deadline, const std::function<Look()>& look) {
     std::string settling;  // the drawing seen on every look since settlingSince, if any
-    auto settlingSince = start;
+    auto settlingSince = Clock::now();
     int looks = 0;
     for (;;) {
         const Look seen = look();
@@ -44,17 +91,19 @@ Waited WaitForPicture(double seconds, const std::function<Look()>& look) {
         } else if (++looks >= 2 && SecondsSince(settlingSince) >= kSettledSeconds) {
             return Waited::kSettledWrong;
         }
-        if (SecondsSince(start) > seconds) return Waited::kTimedOut;
+        if (deadline.Passed()) return Waited::kTimedOut;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
-std::string HowItEnded(Waited waited) {
+std::string HowItEnded(Waited waited, const Deadline* deadline) {
     if (waited == Waited::kSettledWrong) {
         return " (the same on every look for " + std::to_string(static_cast<int>(kSettledSeconds)) +
                " s once drawn)";
     }
-    return waited == Waited::kTimedOut ? " (when the time was up)" : "";
+    if (waited != Waited::kTimedOut) return "";
+    return deadline != nullptr && !deadline->Said().empty() ? " (when " + deadline->Said() + ")"
+                                                             : " (when the time was up)";
 }
 
 void ApplyEnvironment(const std::vector<std::string>& entries) {

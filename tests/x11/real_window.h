@@ -49,13 +49,17 @@ protected:
 
     // Waits until the window shows exactly the demo's frame; fails the test if it never does, or
     // as soon as the window has shown the same wrong drawing for kSettledSeconds.
-    Frame WaitForFrame(Process& program, double timeout = kStartTimeout) {
+    Frame WaitForFrame(Process& program) {
+        Deadline deadline = Deadline::After(kStartTimeout);
+        return WaitForFrame(program, deadline);
+    }
+    Frame WaitForFrame(Process& program, Deadline& deadline) {
         Frame frame;
-        const Waited waited = WaitForPicture(timeout, [&] {
+        const Waited waited = WaitForPicture(deadline, [&] {
             frame = ReadFrame(server.x);
             return Look{frame.wrong == 0 || !program.Running(), Drawn(frame), Describe(frame)};
         });
-        EXPECT_EQ(frame.wrong, 0) << Describe(frame) << HowItEnded(waited)
+        EXPECT_EQ(frame.wrong, 0) << Describe(frame) << HowItEnded(waited, &deadline)
                                   << "; program output: " << program.Out();
         return frame;
     }
