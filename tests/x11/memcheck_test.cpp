@@ -60,7 +60,7 @@ std::string Problems(const std::string& log) {
 
 // valgrind runs the program many times slower, and on a loaded machine slower again: its waits
 // count the CPU seconds it uses, which the load does not change, not the time on the clock. On
-// two cores with two busy loops beside it, opengles2 took 120 s on the clock to the frame and did
+// two cores with three busy loops beside it, opengles2 took 120 s on the clock to the frame and did
 // not get there; the CPU seconds it needs to the frame are 1.1 to 18 whether the machine is idle or
 // not, and from the close to the end, the leak check included, under one. A program that hangs
 // blocked uses none, and fails after kStalledSeconds.
