@@ -172,7 +172,8 @@ protected:
     // Waits until the shell shows the program's window with the demo's frame in its content, each
     // frame pixel on a block of some whole number of screen pixels: exact, or where resampled is
     // set, also blurred as the shell blurs it (ResampledByTheShell); the content's first
-    // dimmedRows screen rows may be dimmed by the title bar. Fails the test if it never shows.
+    // dimmedRows screen rows may be dimmed by the title bar. Fails the test if it never shows, or as
+    // soon as the content has shown the same wrong drawing for kSettledSeconds.
     // Gives the window and the block's side, and in seen how the frame showed.
     ShellWindow WaitForFrame(Process& program, int* block, FrameOnScreen* seen = nullptr,
                              bool resampled = false, int dimmedRows = 0) {
@@ -182,16 +183,16 @@ protected:
         const auto shown = [&] {
             return frame.shown == Shown::kExact || (resampled && ResampledByTheShell(frame));
         };
-        WaitFor(kStartTimeout, [&] {
-            if (!program.Running()) return true;
+        const Waited waited = WaitForPicture(kStartTimeout, [&] {
+            if (!program.Running()) return Look{true};
             window = shell->WindowOf(program.pid);
             *block = window.content.width / 640;
             if (!window.found || *block == 0 || window.content.width != 640 * *block ||
                 window.content.height != 480 * *block) {
-                return false;
+                return Look{};
             }
             frame = LookAtContent(shell->Screenshot(window.content), *block, dimmedRows);
-            return shown();
+            return Look{shown(), Drawn(frame), Describe(frame)};
         });
         EXPECT_TRUE(window.found) << "the shell shows no window of the program; program "
                                   << (program.Running() ? "running" : "ended") << ", output: "
@@ -203,7 +204,7 @@ protected:
                       : "exact";
         EXPECT_TRUE(shown()) << "content " << window.content.width << " x "
                              << window.content.height << ", not " << wanted << ": "
-                             << Describe(frame);
+                             << Describe(frame) << HowItEnded(waited);
         if (seen != nullptr) *seen = frame;
         return window;
     }

@@ -223,6 +223,11 @@ FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY,
     return frame;
 }
 
+bool Drawn(const FrameOnScreen& frame) {
+    return frame.error.empty() && frame.exactBlocks >= kFrameWidth * kFrameHeight * 3 / 4 &&
+           (frame.lost < 31 || frame.reach > 0);
+}
+
 std::string Describe(const FrameOnScreen& frame) {
     if (!frame.error.empty()) return frame.error;
     std::string text = std::string(Name(frame.shown)) + ": the window " +

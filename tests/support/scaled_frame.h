@@ -82,3 +82,9 @@ FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY,
                           const Allowance& allowance = {});
 
 std::string Describe(const FrameOnScreen& frame);
+
+// Whether the window shows something the program drew, right or wrong, at a whole scale: three
+// quarters of the frame's pixels or more exact (the black is there) and something lit, on the line
+// or away from it. A window not drawn yet is black all over, lit all over, or shows what lies
+// beneath it.
+bool Drawn(const FrameOnScreen& frame);

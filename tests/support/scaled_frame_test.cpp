@@ -22,11 +22,11 @@ enum class Filter { kNearest, kLinear };
 // pixels in the first screen row greyed (to 0xC0, or to just under half of white), tinted, or
 // greyed in the second row; a black pixel of the first row greyed; the window's last screen column
 // half magenta, as a compositor blends it with the desktop; every pixel of the window lit, as
-// GNOME's shell showed the content before the program's first frame.
+// GNOME's shell showed the content before the program's first frame; nothing drawn, black all over.
 enum class Fault {
     kNone, kLastPixelLost, kLastPixelLostLitByItsNeighbours, kLineOneRowDown, kLineOnePixelRight,
     kStrayPixel, kScreenPixelDark, kFirstRowGreyed, kFirstRowUnderHalf, kFirstRowTinted,
-    kSecondRowGreyed, kFirstRowBlackGreyed, kEdgeBlended, kAllLit
+    kSecondRowGreyed, kFirstRowBlackGreyed, kEdgeBlended, kAllLit, kNothingDrawn
 };
 
 double FrameValue(int x, int y, Fault fault) {
@@ -34,6 +34,7 @@ double FrameValue(int x, int y, Fault fault) {
     const bool lastLost =
         fault == Fault::kLastPixelLost || fault == Fault::kLastPixelLostLitByItsNeighbours;
     if (lastLost && x == 30) return 0;
+    if (fault == Fault::kNothingDrawn) return 0;
     if (fault == Fault::kStrayPixel && x == 400 && y == 300) return 255;
     if (fault == Fault::kLineOneRowDown) return FramePixel(x, y - 1) != 0 ? 255 : 0;
     if (fault == Fault::kLineOnePixelRight) return FramePixel(x - 1, y) != 0 ? 255 : 0;
@@ -228,6 +229,36 @@ TEST(ScaledFrameFit, MeasuresAWindowLitAllOver) {
     EXPECT_EQ(frame.lost, 0);
     EXPECT_EQ(frame.width, 0);
 }
+
+// Whether a look shows a drawing of the program's, right or wrong, which a window test stops
+// waiting for once it stays the same: not a window still black, nor one lit all over.
+struct DrawnCase {
+    const char* name;
+    double scale;
+    Fault fault;
+    bool drawn;
+};
+
+void PrintTo(const DrawnCase& c, std::ostream* out) { *out << c.name; }
+
+class ScaledFrameDrawn : public testing::TestWithParam<DrawnCase> {};
+
+TEST_P(ScaledFrameDrawn, TellsADrawingFromAWindowNotDrawnYet) {
+    const DrawnCase& c = GetParam();
+    const FrameOnScreen frame =
+        LookAtFrame(Render(c.scale, c.scale, Filter::kNearest, c.fault), c.scale, c.scale);
+    EXPECT_EQ(Drawn(frame), c.drawn) << Describe(frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScaledFrameDrawn,
+    testing::Values(DrawnCase{"TheFrame", 1, Fault::kNone, true},
+                    DrawnCase{"LineOneRowDownAt2x", 2, Fault::kLineOneRowDown, true},
+                    DrawnCase{"LastPixelLost", 1, Fault::kLastPixelLost, true},
+                    DrawnCase{"StrayPixel", 1, Fault::kStrayPixel, true},
+                    DrawnCase{"BlackAllOver", 1, Fault::kNothingDrawn, false},
+                    DrawnCase{"LitAllOverAt2x", 2, Fault::kAllLit, false}),
+    [](const testing::TestParamInfo<DrawnCase>& param) { return std::string(param.param.name); });
 
 // Where no picture could be read, the look says why the reader said.
 TEST(ScaledFrameFit, SaysWhyThereIsNoPicture) {

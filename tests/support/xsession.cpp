@@ -109,6 +109,7 @@ Frame ReadFrame(Display* x) {
         for (int px = 0; px < 640; ++px) {
             const unsigned long pixel = XGetPixel(image, px, py) & 0xFFFFFF;
             const unsigned long expected = (px <= 30 && py == px / 3) ? 0xFFFFFF : 0;
+            frame.lit += pixel != 0 ? 1 : 0;
             if (pixel == expected) continue;
             if (++frame.wrong <= 5) {
                 frame.first += " (" + std::to_string(px) + ", " + std::to_string(py) + ")=" + Hex(pixel);
@@ -126,6 +127,10 @@ std::string Describe(const Frame& frame) {
     }
     if (frame.wrong < 0) return "the window's pixels could not be read";
     return std::to_string(frame.wrong) + " wrong pixels, first:" + frame.first;
+}
+
+bool Drawn(const Frame& frame) {
+    return frame.wrong >= 0 && frame.wrong <= 640 * 480 / 4 && frame.lit > 0;
 }
 
 void RequestClose(Display* x, Window window) {

@@ -40,6 +40,7 @@ struct Frame {
     int height = 0;
     int wrong = -1;     // pixels that differ from the demo's frame; -1 when none could be read
     std::string first;  // the first few of them
+    int lit = 0;        // pixels that are not black
 };
 
 // Reads the window back from the X server and compares all of its pixels with the demo's frame:
@@ -49,6 +50,11 @@ Frame ReadFrame(Display* x);
 
 // Says what is wrong with a frame, for a failure message.
 std::string Describe(const Frame& frame);
+
+// Whether the window shows something the program drew, right or wrong: its whole size read back,
+// three quarters of its pixels or more as the frame has them (the black is there) and some pixel
+// lit. A window not drawn yet is black all over, or shows what lies beneath it.
+bool Drawn(const Frame& frame);
 
 // Sends the close request that a window manager sends when the user clicks the close button.
 void RequestClose(Display* x, Window window);

@@ -39,17 +39,18 @@ protected:
     }
 
     // Waits until the compositor shows the window at 0,0 (moved back there where sway shows it
-    // elsewhere), 640 x 480, with exactly the demo's frame; fails the test if it never does.
+    // elsewhere), 640 x 480, with exactly the demo's frame; fails the test if it never does, or
+    // as soon as the window has shown the same wrong drawing for kSettledSeconds.
     Toplevel WaitForFrame(Process& program) {
         Toplevel window;
         FrameOnScreen frame;
         frame.error = "no 640 x 480 window to look at";
-        WaitFor(kStartTimeout, [&] {
-            if (!program.Running()) return true;
+        const Waited waited = WaitForPicture(kStartTimeout, [&] {
+            if (!program.Running()) return Look{true};
             window = FindToplevelAtOrigin(*sway);
-            if (!window.found || window.width != 640 || window.height != 480) return false;
+            if (!window.found || window.width != 640 || window.height != 480) return Look{};
             frame = CaptureFrame(*sway);
-            return frame.shown == Shown::kExact;
+            return Look{frame.shown == Shown::kExact, Drawn(frame), Describe(frame)};
         });
         EXPECT_TRUE(window.found) << "no window titled \"Bresenham Line\" in sway's tree; program "
                                   << (program.Running() ? "running" : "ended") << ", output: "
@@ -58,7 +59,7 @@ protected:
         EXPECT_EQ(window.height, 480);
         EXPECT_EQ(window.x, 0);
         EXPECT_EQ(window.y, 0);
-        EXPECT_STREQ(Name(frame.shown), "exact") << Describe(frame)
+        EXPECT_STREQ(Name(frame.shown), "exact") << Describe(frame) << HowItEnded(waited)
                                                  << "; program output: " << program.Out();
         return window;
     }

@@ -109,17 +109,20 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     FrameOnScreen frame;
     bool looked = false;
     std::string error;
-    WaitFor(kStartTimeout, [&] {
-        if (!program->Running()) return true;
+    // A wrong drawing that stays fails after kSettledSeconds where the scale is whole (Drawn);
+    // at a fractional one the wait goes on to its end.
+    const Waited waited = WaitForPicture(kStartTimeout, [&] {
+        if (!program->Running()) return Look{true};
         window = FindToplevelAtOrigin(*sway);
-        if (!window.found) return false;
+        if (!window.found) return Look{};
         const Picture picture = CaptureOutput(*sway);
         error = picture.error;
-        if (!error.empty()) return false;
+        if (!error.empty()) return Look{};
         frame = LookAtFrame(picture, window.width * row.scale / kFrameWidth,
                             window.height * row.scale / kFrameHeight, kSwayBlendsEdges);
         looked = true;
-        return window.width == unitsWide && window.height == unitsHigh && frame.shown == *expected;
+        const bool sized = window.width == unitsWide && window.height == unitsHigh;
+        return Look{sized && frame.shown == *expected, sized && Drawn(frame), Describe(frame)};
     });
     ASSERT_TRUE(window.found) << "no window titled \"Bresenham Line\" in sway's tree; program "
                               << (program->Running() ? "running" : "ended") << ", output: "
@@ -127,7 +130,7 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     ASSERT_TRUE(looked) << error;
     std::ostringstream measured;
     measured << "the window " << Size(window.width, window.height) << " in the desktop's units; "
-             << Describe(frame);
+             << Describe(frame) << HowItEnded(waited);
     const double screenWide = window.width * row.scale;
     const double screenHigh = window.height * row.scale;
     if (frame.shown != Shown::kExact && screenWide == probe.drawWidth &&

@@ -126,15 +126,17 @@ protected:
         return std::make_unique<Process>(UnderWine(exe, args), all);
     }
 
-    // Waits until the window shows exactly the demo's frame; fails the test if it never does.
+    // Waits until the window shows exactly the demo's frame; fails the test if it never does, or
+    // as soon as the window has shown the same wrong drawing for kSettledSeconds.
     Frame WaitForFrame(Process& program) {
         Frame frame;
-        WaitFor(kStartTimeout, [&] {
+        const Waited waited = WaitForPicture(kStartTimeout, [&] {
             frame = ReadFrame(server.x);
-            return frame.wrong == 0 || !program.Running();
+            return Look{frame.wrong == 0 || !program.Running(), Drawn(frame), Describe(frame)};
         });
         const std::string err = program.Err();  // its end: Wine's debug channels can say much
-        EXPECT_EQ(frame.wrong, 0) << Describe(frame) << "; output: " << program.Out()
+        EXPECT_EQ(frame.wrong, 0) << Describe(frame) << HowItEnded(waited)
+                                  << "; output: " << program.Out()
                                   << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
         return frame;
     }

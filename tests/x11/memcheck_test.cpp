@@ -58,6 +58,16 @@ std::string Problems(const std::string& log) {
     return kept + block;
 }
 
+// valgrind runs the program many times slower, and on a loaded machine slower again: its waits
+// count the CPU seconds it uses, which the load does not change, not the time on the clock. On
+// two cores with three busy loops beside it, opengles2 took 120 s on the clock to the frame and did
+// not get there; the CPU seconds it needs to the frame are 1.1 to 18 whether the machine is idle or
+// not, and from the close to the end, the leak check included, under one. A program that hangs
+// blocked uses none, and fails after kStalledSeconds.
+constexpr double kFrameCpuSeconds = 120;
+constexpr double kEndCpuSeconds = 60;
+constexpr double kStalledSeconds = 30;
+
 class UnderValgrind : public RealWindow, public testing::WithParamInterface<Driver> {};
 
 // The whole life of the program, open, show and close, under memcheck: no error, no byte definitely
@@ -86,10 +96,20 @@ TEST_P(UnderValgrind, LeaksNothingAndMakesNoMemoryError) {
 #endif
     const auto program = Launch(driver.env, {}, valgrind);
 
-    const Frame frame = WaitForFrame(*program, 120);
+    Deadline toFrame = Deadline::WhileWorking(program->pid, kFrameCpuSeconds, kStalledSeconds);
+    const Frame frame = WaitForFrame(*program, toFrame);
     ASSERT_EQ(frame.wrong, 0);
+    Report(driver.name + " CPU time to the frame", CpuSeconds(program->pid));
     RequestClose(server.x, frame.window);
-    ASSERT_TRUE(program->WaitExit(60)) << "still running a minute after the close request";
+    const double cpuAtClose = CpuSeconds(program->pid);
+    double cpuAtEnd = cpuAtClose;  // its last reading before the end
+    Deadline toEnd = Deadline::WhileWorking(program->pid, kEndCpuSeconds, kStalledSeconds);
+    ASSERT_TRUE(WaitFor(toEnd, [&] {
+        if (!program->Running()) return true;
+        cpuAtEnd = CpuSeconds(program->pid);
+        return false;
+    })) << "still running after the close request: " << toEnd.Said();
+    Report(driver.name + " CPU time from the close to the end", cpuAtEnd - cpuAtClose);
     const std::string report = ReadFile(log);
     unlink(log.c_str());
     ASSERT_NE(report.find("HEAP SUMMARY"), std::string::npos) << "no heap summary in:\n" << report;

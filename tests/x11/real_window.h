@@ -61,14 +61,20 @@ protected:
         return std::make_unique<Process>(argv, env);
     }
 
-    // Waits until the window shows exactly the demo's frame; fails the test if it never does.
-    Frame WaitForFrame(Process& program, double timeout = kStartTimeout) {
+    // Waits until the window shows exactly the demo's frame; fails the test if it never does, or
+    // as soon as the window has shown the same wrong drawing for kSettledSeconds.
+    Frame WaitForFrame(Process& program) {
+        Deadline deadline = Deadline::After(kStartTimeout);
+        return WaitForFrame(program, deadline);
+    }
+    Frame WaitForFrame(Process& program, Deadline& deadline) {
         Frame frame;
-        WaitFor(timeout, [&] {
+        const Waited waited = WaitForPicture(deadline, [&] {
             frame = ReadFrame(server.x);
-            return frame.wrong == 0 || !program.Running();
+            return Look{frame.wrong == 0 || !program.Running(), Drawn(frame), Describe(frame)};
         });
-        EXPECT_EQ(frame.wrong, 0) << Describe(frame) << "; program output: " << program.Out();
+        EXPECT_EQ(frame.wrong, 0) << Describe(frame) << HowItEnded(waited, &deadline)
+                                  << "; program output: " << program.Out();
         return frame;
     }
 
