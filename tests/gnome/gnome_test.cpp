@@ -184,7 +184,7 @@ protected:
             return frame.shown == Shown::kExact || (resampled && ResampledByTheShell(frame));
         };
         const Waited waited = WaitForPicture(kStartTimeout, [&] {
-            if (!program.Running()) return Look{true};
+            if (!program.Running()) return Look{true, false, {}};
             window = shell->WindowOf(program.pid);
             *block = window.content.width / 640;
             if (!window.found || *block == 0 || window.content.width != 640 * *block ||

@@ -46,7 +46,7 @@ protected:
         FrameOnScreen frame;
         frame.error = "no 640 x 480 window to look at";
         const Waited waited = WaitForPicture(kStartTimeout, [&] {
-            if (!program.Running()) return Look{true};
+            if (!program.Running()) return Look{true, false, {}};
             window = FindToplevelAtOrigin(*sway);
             if (!window.found || window.width != 640 || window.height != 480) return Look{};
             frame = CaptureFrame(*sway);

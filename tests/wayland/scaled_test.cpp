@@ -112,7 +112,7 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     // A wrong drawing that stays fails after kSettledSeconds where the scale is whole (Drawn);
     // at a fractional one the wait goes on to its end.
     const Waited waited = WaitForPicture(kStartTimeout, [&] {
-        if (!program->Running()) return Look{true};
+        if (!program->Running()) return Look{true, false, {}};
         window = FindToplevelAtOrigin(*sway);
         if (!window.found) return Look{};
         const Picture picture = CaptureOutput(*sway);
