@@ -382,6 +382,28 @@ sdl2_source_version() {
     dpkg-query -W -f='${source:Version}' libsdl2-dev
 }
 
+# build_sdl_for SYSTEM PREFIX CONFIGURE...: builds Debian's source of the SDL2 this machine has for
+# another system, once, into PREFIX, which is put in place only when every step went well.
+# CONFIGURE is the configure command with that system's options (cmake, or a wrapper such as
+# emcmake's, and a toolchain file); the source, build and install folders are added to it.
+build_sdl_for() {
+    local system=$1 prefix=$2 sdl_version work src
+    shift 2
+    sdl_version=$(sdl2_source_version)
+    echo "Building SDL2 $sdl_version for $system into $prefix, once: several minutes"
+    mkdir -p "$cache_dir"
+    work=$(mktemp -d)
+    step "Fetching SDL2 $sdl_version's source" fetch_source libsdl2 "$sdl_version" "$work" || exit 1
+    src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -1)
+    step "Configuring SDL2 for $system" "$@" -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix.partial" -DSDL_TEST=OFF || exit 1
+    step "Building SDL2 for $system" cmake --build "$work/build" --parallel "$(nproc)" || exit 1
+    step "Installing SDL2 for $system" cmake --install "$work/build" || exit 1
+    rm -rf "$prefix"
+    mv "$prefix.partial" "$prefix"
+    rm -rf "$work"
+}
+
 # The web build: emscripten, with dpkg-dev for SDL's source and node to serve the page; its tests
 # and benchmarks also need Chromium and npm.
 web_packages=(cmake make libsdl2-dev dpkg-dev emscripten nodejs)
@@ -395,29 +417,17 @@ prepare_web() {
     if ! node -e 'require("acorn")' >/dev/null 2>&1; then
         export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
     fi
-    local sdl_version emscripten_version prefix work src
+    local sdl_version emscripten_version prefix
     sdl_version=$(sdl2_source_version)
     emscripten_version=$(dpkg-query -W -f='${Version}' emscripten)
     prefix=$cache_dir/sdl2-emscripten-$emscripten_version-$sdl_version
     web_sdl_dir=$prefix/lib/cmake/SDL2
     [ -f "$prefix/lib/libSDL2.a" ] && return 0
-    echo "Building SDL2 $sdl_version for the web (emscripten $emscripten_version) into $prefix," \
-        "once: several minutes"
-    mkdir -p "$cache_dir"
-    work=$(mktemp -d)
-    step "Fetching SDL2 $sdl_version's source" fetch_source libsdl2 "$sdl_version" "$work" || exit 1
-    src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -1)
     # The emscripten sysroot has SDL 1 headers on its default path and a CMake package for SDL 2
     # that means emscripten's network ports: the build uses this one by its folder alone. Each of
     # the configuration's checks is an emcc link, so it takes minutes.
-    step "Configuring SDL2 for the web" emcmake cmake -S "$src" -B "$work/build" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix.partial" \
-        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF || exit 1
-    step "Building SDL2 for the web" cmake --build "$work/build" --parallel "$(nproc)" || exit 1
-    step "Installing SDL2 for the web" cmake --install "$work/build" || exit 1
-    rm -rf "$prefix"
-    mv "$prefix.partial" "$prefix"
-    rm -rf "$work"
+    build_sdl_for "the web (emscripten $emscripten_version)" "$prefix" \
+        emcmake cmake -DSDL_SHARED=OFF -DSDL_STATIC=ON
 }
 
 # build_web DIR [CMAKE OPTIONS...]: configures and builds the web build in DIR (after prepare_web)

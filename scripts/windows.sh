@@ -8,23 +8,12 @@ windows_toolchain=$PWD/cmake/x86_64-w64-mingw32.cmake
 
 # prepare_windows: builds SDL2 for Windows once; sets sdl_prefix to where it lies.
 prepare_windows() {
-    local sdl_version work src
+    local sdl_version
     sdl_version=$(sdl2_source_version)
     sdl_prefix=$cache_dir/sdl2-mingw64-${sdl_version}
     [ -f "$sdl_prefix/bin/SDL2.dll" ] && return 0
-    echo "Building SDL2 $sdl_version for Windows into $sdl_prefix, once: a few minutes"
-    work=$(mktemp -d)
-    step "Fetching SDL2 $sdl_version's source" fetch_source libsdl2 "$sdl_version" "$work" || exit 1
-    src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -1)
-    step "Configuring the Windows SDL" cmake -S "$src" -B "$work/build" \
-        -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$sdl_prefix.partial" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF ||
-        exit 1
-    step "Building the Windows SDL" cmake --build "$work/build" --parallel "$(nproc)" || exit 1
-    step "Installing the Windows SDL" cmake --install "$work/build" || exit 1
-    rm -rf "$sdl_prefix"
-    mv "$sdl_prefix.partial" "$sdl_prefix"
-    rm -rf "$work"
+    build_sdl_for Windows "$sdl_prefix" cmake -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
+        -DSDL_SHARED=ON -DSDL_STATIC=OFF
 }
 
 # build_windows DIR [CMAKE OPTIONS...]: the Release cross build in DIR (after prepare_windows),
