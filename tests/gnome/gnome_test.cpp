@@ -359,7 +359,10 @@ TEST_F(GnomeInstalled, ListsTheEntryAmongItsApplicationsAndMatchesTheWindowToIt)
     EXPECT_EQ(listed, "\"Bresenham Line|" + std::string(kDesktopEntryId) + "\"")
         << "the shell's applications have no " << entry << " by that name and icon";
 
-    std::vector<std::string> env = ProgramEnv(shell->ClientEnv(), {"PATH=" + prefix + "/bin"});
+    // The session's PATH, which starts with the prefix's bin/; the rest of it stays, as on a
+    // desktop: GTK's image loaders, behind libdecor's gtk plugin, start their sandbox by its name
+    // on the PATH, and without it the plugin aborts the program at its first icon.
+    std::vector<std::string> env = ProgramEnv(shell->ClientEnv(), {});
     const std::vector<std::string> leakCheck = SanitizerEnv(false);
     env.insert(env.end(), leakCheck.begin(), leakCheck.end());
     const auto program = std::make_unique<Process>(std::vector<std::string>{"bresenham-line"}, env);
