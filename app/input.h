@@ -9,7 +9,8 @@ class CInput {
 public:
     CInput() = default;
 
-    // Takes at most one event from SDL's queue and updates the state; an empty queue changes nothing.
+    // Takes at most one event from SDL's queue and updates the state; an empty queue changes
+    // nothing.
     void Poll();
     // True once a quit event has been taken; it is never reset.
     bool QuitRequested() const;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 /* The demo as a C programmer would write it against SDL alone: the same SDL calls in the same
  * order, each result tested the same way, the same frame, and nothing but SDL and the C library.
- * The yardstick of the whole-program benchmark and of the window tests' timing and memory bounds. */
+ * The yardstick of the whole-program benchmark and of the window tests' timing and memory bounds.
+ */
 
 #include <SDL.h>
 
@@ -22,8 +23,8 @@ int main(int argc, char* argv[]) {
     if (window == NULL) Fail("SDL_CreateWindow");
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == NULL) Fail("SDL_CreateRenderer");
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STATIC, 640, 480);
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 640, 480);
     if (texture == NULL) Fail("SDL_CreateTexture");
 
     Uint32* pixels = malloc(640 * 480 * sizeof *pixels);

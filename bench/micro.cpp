@@ -149,8 +149,9 @@ void DirectPresent(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     SDL_Init(SDL_INIT_VIDEO);
-    SDL_Window* window = SDL_CreateWindow("direct", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          kWidth, kHeight, SDL_WINDOW_SHOWN);
+    SDL_Window* window =
+        SDL_CreateWindow("direct", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kWidth,
+                         kHeight, SDL_WINDOW_SHOWN);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32,
                                              SDL_TEXTUREACCESS_STATIC, kWidth, kHeight);
@@ -185,7 +186,8 @@ public:
     MedianKeeper() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.aggregate_name == "median") medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+            if (run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -211,16 +213,17 @@ int main(int argc, char** argv) {
 
     std::printf("\n| ours | limit | median ours | median limit | ratio | goal |\n");
     std::printf("|---|---|---|---|---|---|\n");
-    for (const Pair& pair : {Pair{"ScreenClear", "FillWords", 1.05}, Pair{"DemoLine", "PlainLine", 1.10},
-                             Pair{"SetPixelSweep", "PlainSweep", 1.10},
-                             Pair{"SetPixelSweep", "PlainColorSweep", 1.10},
-                             Pair{"ScreenPresent", "DirectPresent", 1.02}}) {
+    for (const Pair& pair :
+         {Pair{"ScreenClear", "FillWords", 1.05}, Pair{"DemoLine", "PlainLine", 1.10},
+          Pair{"SetPixelSweep", "PlainSweep", 1.10}, Pair{"SetPixelSweep", "PlainColorSweep", 1.10},
+          Pair{"ScreenPresent", "DirectPresent", 1.02}}) {
         const auto ours = reporter.medians.find(pair.ours);
         const auto limit = reporter.medians.find(pair.limit);
         if (ours == reporter.medians.end() || limit == reporter.medians.end()) continue;
         const double ratio = ours->second / limit->second;
         std::printf("| %s | %s | %.1f ns | %.1f ns | %.3f | <= %.2f %s |\n", pair.ours, pair.limit,
-                    ours->second, limit->second, ratio, pair.goal, ratio <= pair.goal ? "met" : "MISSED");
+                    ours->second, limit->second, ratio, pair.goal,
+                    ratio <= pair.goal ? "met" : "MISSED");
     }
     benchmark::Shutdown();
     return 0;

@@ -34,7 +34,8 @@ struct Run {
 }
 
 // One windowed run; renderer names the environment entries of the renderer to ask for.
-Run Windowed(XServer& server, const std::string& program, const std::vector<std::string>& renderer) {
+Run Windowed(XServer& server, const std::string& program,
+             const std::vector<std::string>& renderer) {
     Run run;
     std::vector<std::string> env{"DISPLAY=" + server.display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
                                  "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"};
@@ -67,7 +68,8 @@ double Instructions(const std::string& program, const std::string& quitAtOnce) {
     Process process({"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, program},
                     {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy",
                      "SDL_RENDER_DRIVER=software", "LD_PRELOAD=" + quitAtOnce});
-    if (!process.WaitExit(120) || process.status != 0) Die(program + " under callgrind: " + process.Err());
+    if (!process.WaitExit(120) || process.status != 0)
+        Die(program + " under callgrind: " + process.Err());
     std::istringstream lines(ReadFile(out));
     unlink(out.c_str());
     for (std::string line; std::getline(lines, line);) {
@@ -91,14 +93,15 @@ struct Figure {
 
 void Print(const Figure& figure) {
     std::vector<double> ratios;
-    for (std::size_t i = 0; i < figure.demo.size(); ++i) ratios.push_back(figure.demo[i] / figure.baseline[i]);
+    for (std::size_t i = 0; i < figure.demo.size(); ++i)
+        ratios.push_back(figure.demo[i] / figure.baseline[i]);
     const auto [low, high] = std::minmax_element(figure.demo.begin(), figure.demo.end());
     // Counts are printed whole, so that a difference of a few instructions shows.
     const int digits = *figure.unit == '\0' ? 10 : 4;
-    std::printf("| %s | %.*g %s | %.*g %s | %+.*g %s | %.4f | %.*g to %.*g |\n", figure.name, digits,
-                Median(figure.demo), figure.unit, digits, Median(figure.baseline), figure.unit, digits,
-                Median(figure.demo) - Median(figure.baseline), figure.unit, Median(ratios), digits,
-                *low, digits, *high);
+    std::printf("| %s | %.*g %s | %.*g %s | %+.*g %s | %.4f | %.*g to %.*g |\n", figure.name,
+                digits, Median(figure.demo), figure.unit, digits, Median(figure.baseline),
+                figure.unit, digits, Median(figure.demo) - Median(figure.baseline), figure.unit,
+                Median(ratios), digits, *low, digits, *high);
 }
 
 }  // namespace
@@ -114,7 +117,8 @@ int main(int argc, char** argv) {
     if (server.x == nullptr) Die("Xvfb did not start");
     Figure frame{"launch to first correct frame", "s", {}, {}};
     // Where SDL's own start is shortest, so that the program's share of it shows.
-    Figure softwareFrame{"launch to first correct frame, software renderer without GL", "s", {}, {}};
+    Figure softwareFrame{
+        "launch to first correct frame, software renderer without GL", "s", {}, {}};
     const std::vector<std::string> withoutGl{"SDL_RENDER_DRIVER=software",
                                              "SDL_FRAMEBUFFER_ACCELERATION=0"};
     Figure memory{"peak resident memory while waiting", "MiB", {}, {}};
@@ -138,9 +142,12 @@ int main(int argc, char** argv) {
         instructions.baseline.push_back(Instructions(baseline, quitAtOnce));
     }
 
-    std::printf("| figure | demo (median) | baseline (median) | difference | median of pair ratios | demo's range |\n");
+    std::printf(
+        "| figure | demo (median) | baseline (median) | difference | median of pair ratios | "
+        "demo's range |\n");
     std::printf("|---|---|---|---|---|---|\n");
-    for (const Figure* figure : {&frame, &softwareFrame, &memory, &cores, &instructions}) Print(*figure);
+    for (const Figure* figure : {&frame, &softwareFrame, &memory, &cores, &instructions})
+        Print(*figure);
     std::printf("\n%d pairs on one Xvfb (3 for the instruction counts); nproc %ld\n", pairs,
                 sysconf(_SC_NPROCESSORS_ONLN));
     return 0;

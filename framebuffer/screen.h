@@ -5,8 +5,8 @@
 #include "framebuffer/color.h"
 
 // One window with a renderer and, once CreateBuffer has run, a texture of the window's size and an
-// array of pixels in main memory that Present shows. Without a buffer, Clear and Present work on the
-// renderer directly. Call Open once, then CreateBuffer at most once, then any drawing and
+// array of pixels in main memory that Present shows. Without a buffer, Clear and Present work on
+// the renderer directly. Call Open once, then CreateBuffer at most once, then any drawing and
 // presenting, and Close last; nothing after Close. SDL failures end the program inside the facade.
 class CScreen {
 public:

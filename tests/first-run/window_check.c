@@ -3,8 +3,8 @@
 // window manager: scripts/test-first-run runs the README's scripts/run in a brand-new Debian root
 // and this on the X server the program shows on. It waits for the top-level window titled
 // "Bresenham Line", then for its frame to be exactly the line (pixel (x, x / 3) white for
-// x = 0 ... 30, the other 307,169 pixels black, at 640 x 480), and then asks the window to close as a
-// window manager does (WM_DELETE_WINDOW). Whether the program then ends with status 0 is for the
+// x = 0 ... 30, the other 307,169 pixels black, at 640 x 480), and then asks the window to close as
+// a window manager does (WM_DELETE_WINDOW). Whether the program then ends with status 0 is for the
 // script, which started it, to see.
 // usage: window_check SECONDS_FOR_THE_WINDOW   (DISPLAY names the server)
 // Exits 0 once the exact frame was seen and the close asked; 1 when the window did not come in
@@ -114,14 +114,18 @@ int main(int argc, char** argv) {
     long wrong;
     while ((wrong = WrongPixels(display, window, first, sizeof first)) != 0) {
         if (Now() > shown + 30) {
-            fprintf(stderr, "window_check: after 30 s the frame still differs: %ld wrong pixels, "
-                    "first %s\n", wrong, first);
+            fprintf(stderr,
+                    "window_check: after 30 s the frame still differs: %ld wrong pixels, "
+                    "first %s\n",
+                    wrong, first);
             return 1;
         }
         Pause();
     }
-    printf("window_check: the window showed %d white pixels at (x, x / 3) and %d black ones, "
-           "%.1f s after it was found\n", kLinePixels, kWidth * kHeight - kLinePixels, Now() - shown);
+    printf(
+        "window_check: the window showed %d white pixels at (x, x / 3) and %d black ones, "
+        "%.1f s after it was found\n",
+        kLinePixels, kWidth * kHeight - kLinePixels, Now() - shown);
     AskToClose(display, window);
     XCloseDisplay(display);
     return 0;

@@ -31,7 +31,9 @@ std::string SystemBusConfig(const std::string& socket) {
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
            "  <type>system</type>\n"
-           "  <listen>unix:path=" + socket + "</listen>\n"
+           "  <listen>unix:path=" +
+           socket +
+           "</listen>\n"
            "  <auth>EXTERNAL</auth>\n"
            "  <policy context=\"default\">\n"
            "    <allow user=\"*\"/>\n"
@@ -51,8 +53,11 @@ std::string SystemBusConfig(const std::string& socket) {
 // The settings of the session (GLib's keyfile backend): the tests' extension on, the welcome
 // dialog and notification banners off, so that nothing covers the window.
 std::string Settings() {
-    return std::string("[org/gnome/shell]\n"
-                       "enabled-extensions=['") + kExtension + "']\n"
+    return std::string(
+               "[org/gnome/shell]\n"
+               "enabled-extensions=['") +
+           kExtension +
+           "']\n"
            "disable-extension-version-validation=true\n"
            "welcome-dialog-last-shown-version='999'\n"
            "\n"
@@ -120,8 +125,8 @@ GnomeShell::GnomeShell(const std::string& monitor, bool x11, const std::string& 
     : runtime("gnome-runtime"), prefix(installedPrefix), monitorWidth(std::stoi(monitor)) {
     const std::string& dir = runtime.Path();
     // Where an X server puts its socket, writable by all and sticky as made at boot on a real
-    // machine. sway's Xwayland, started before in the same root, leaves it 0755 (seen on Debian 13),
-    // and the shell with x11 then ends at once: "Directory "/tmp/.X11-unix" is not writable".
+    // machine. sway's Xwayland, started before in the same root, leaves it 0755 (seen on Debian
+    // 13), and the shell with x11 then ends at once: "Directory "/tmp/.X11-unix" is not writable".
     mkdir("/tmp/.X11-unix", 01777);
     chmod("/tmp/.X11-unix", 01777);
     std::filesystem::create_directories(dir + "/config/glib-2.0/settings");
@@ -283,10 +288,10 @@ ShellWindow GnomeShell::WindowOf(pid_t pid) const {
     std::istringstream fields(answer.substr(1, answer.size() - 2));
     int focused = 0;
     std::string title;
-    window.found = static_cast<bool>(
-        fields >> window.clientType >> window.frame.x >> window.frame.y >> window.frame.width >>
-        window.frame.height >> window.content.x >> window.content.y >> window.content.width >>
-        window.content.height >> window.scale >> focused);
+    window.found = static_cast<bool>(fields >> window.clientType >> window.frame.x >>
+                                     window.frame.y >> window.frame.width >> window.frame.height >>
+                                     window.content.x >> window.content.y >> window.content.width >>
+                                     window.content.height >> window.scale >> focused);
     for (Rect* rect : {&window.frame, &window.content}) {
         rect->x *= pixelsPerStage;
         rect->y *= pixelsPerStage;
@@ -316,18 +321,18 @@ Picture GnomeShell::Screenshot(const Rect& area) const {
     const int height = (area.y + area.height + scale - 1) / scale - y;
     const std::string path = runtime.Path() + "/shot-" + std::to_string(++shots) + ".png";
     int status = -1;
-    const std::string out = Run(
-        {"gdbus", "call", "--session", "--dest", "org.gnome.Shell.Screenshot", "--object-path",
-         "/org/gnome/Shell/Screenshot", "--method", "org.gnome.Shell.Screenshot.ScreenshotArea",
-         std::to_string(x), std::to_string(y), std::to_string(width), std::to_string(height),
-         "false", path},
-        &status);
+    const std::string out =
+        Run({"gdbus", "call", "--session", "--dest", "org.gnome.Shell.Screenshot", "--object-path",
+             "/org/gnome/Shell/Screenshot", "--method", "org.gnome.Shell.Screenshot.ScreenshotArea",
+             std::to_string(x), std::to_string(y), std::to_string(width), std::to_string(height),
+             "false", path},
+            &status);
     Picture picture;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (status != 0 || !png_image_begin_read_from_file(&image, path.c_str())) {
-        picture.error = "no screenshot (gdbus status " + std::to_string(status) + ": " +
-                        Trimmed(out) + ")";
+        picture.error =
+            "no screenshot (gdbus status " + std::to_string(status) + ": " + Trimmed(out) + ")";
         unlink(path.c_str());
         return picture;
     }
@@ -358,7 +363,7 @@ Picture GnomeShell::Screenshot(const Rect& area) const {
 bool GnomeShell::SetScale(int factor) {
     int status = -1;
     Run({"gdctl", "set", "--logical-monitor", "--primary", "--monitor", "Meta-0", "--scale",
-          std::to_string(factor)},
+         std::to_string(factor)},
         &status);
     if (status != 0) return false;
     const auto applied = [&] {

@@ -97,8 +97,8 @@ private:
     std::unique_ptr<Process> systemBus;
     std::unique_ptr<Process> sessionBus;
     std::unique_ptr<Process> shell;
-    int monitorWidth = 0;   // in the screen's pixels
-    int scale = 1;          // of the monitor
+    int monitorWidth = 0;    // in the screen's pixels
+    int scale = 1;           // of the monitor
     int pixelsPerStage = 1;  // screen pixels in one unit of the stage's coordinates
-    mutable int shots = 0;  // screenshots taken, for their file names
+    mutable int shots = 0;   // screenshots taken, for their file names
 };

@@ -77,7 +77,7 @@ struct TitleBar {
     int width = 0;
     int height = 0;
     unsigned colour = 0;
-    std::vector<std::pair<int, int>> runs;  // first and last column of each
+    std::vector<std::pair<int, int> > runs;  // first and last column of each
 };
 
 bool Differs(unsigned a, unsigned b) {
@@ -172,9 +172,9 @@ protected:
     // Waits until the shell shows the program's window with the demo's frame in its content, each
     // frame pixel on a block of some whole number of screen pixels: exact, or where resampled is
     // set, also blurred as the shell blurs it (ResampledByTheShell); the content's first
-    // dimmedRows screen rows may be dimmed by the title bar. Fails the test if it never shows, or as
-    // soon as the content has shown the same wrong drawing for kSettledSeconds.
-    // Gives the window and the block's side, and in seen how the frame showed.
+    // dimmedRows screen rows may be dimmed by the title bar. Fails the test if it never shows, or
+    // as soon as the content has shown the same wrong drawing for kSettledSeconds. Gives the window
+    // and the block's side, and in seen how the frame showed.
     ShellWindow WaitForFrame(Process& program, int* block, FrameOnScreen* seen = nullptr,
                              bool resampled = false, int dimmedRows = 0) {
         ShellWindow window;
@@ -195,16 +195,15 @@ protected:
             return Look{shown(), Drawn(frame), Describe(frame)};
         });
         EXPECT_TRUE(window.found) << "the shell shows no window of the program; program "
-                                  << (program.Running() ? "running" : "ended") << ", output: "
-                                  << program.Out() << program.Err();
+                                  << (program.Running() ? "running" : "ended")
+                                  << ", output: " << program.Out() << program.Err();
         const std::string wanted =
             resampled ? "exact, nor blurred as the shell blurs it (each line pixel at " +
                             std::to_string(kShellLineAtLeast) + " of 255 or more, nothing lit " +
                             "beyond " + std::to_string(kShellReach) + " screen pixel of the line)"
                       : "exact";
-        EXPECT_TRUE(shown()) << "content " << window.content.width << " x "
-                             << window.content.height << ", not " << wanted << ": "
-                             << Describe(frame) << HowItEnded(waited);
+        EXPECT_TRUE(shown()) << "content " << window.content.width << " x " << window.content.height
+                             << ", not " << wanted << ": " << Describe(frame) << HowItEnded(waited);
         if (seen != nullptr) *seen = frame;
         return window;
     }
@@ -354,7 +353,9 @@ TEST_F(GnomeInstalled, ListsTheEntryAmongItsApplicationsAndMatchesTheWindowToIt)
     const std::string entry = std::string(kDesktopEntryId) + ".desktop";
     const std::string listed = shell->Eval(
         "(() => { const apps = imports.gi.Shell.AppSystem.get_default();"
-        " const app = apps.get_installed().find(info => info.get_id() === '" + entry + "');"
+        " const app = apps.get_installed().find(info => info.get_id() === '" +
+        entry +
+        "');"
         " return app ? app.get_name() + '|' + app.get_icon().to_string() : ''; })()");
     EXPECT_EQ(listed, "\"Bresenham Line|" + std::string(kDesktopEntryId) + "\"")
         << "the shell's applications have no " << entry << " by that name and icon";
@@ -371,8 +372,11 @@ TEST_F(GnomeInstalled, ListsTheEntryAmongItsApplicationsAndMatchesTheWindowToIt)
     if (!window.found) return;
     const std::string matched = shell->Eval(
         "(() => { const window = global.get_window_actors().map(actor => actor.meta_window)"
-        ".find(w => w.get_pid() === " + std::to_string(program->pid) + ");"
-        " const app = window && imports.gi.Shell.WindowTracker.get_default().get_window_app(window);"
+        ".find(w => w.get_pid() === " +
+        std::to_string(program->pid) +
+        ");"
+        " const app = window && "
+        "imports.gi.Shell.WindowTracker.get_default().get_window_app(window);"
         " return app ? app.get_id() + '|' + app.get_name() : ''; })()");
     std::cout << "[ measured ] the shell's application for the window under "
               << TheSdl().description << ": " << matched << std::endl;
@@ -395,7 +399,8 @@ protected:
 TEST_F(GnomeBothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
     if (shell->x11Display.empty()) {
         GTEST_SKIP() << "GNOME's shell runs no Xwayland here, so there is no X display to set "
-                        "beside the Wayland one.\nThe shell says: " << shell->x11Error;
+                        "beside the Wayland one.\nThe shell says: "
+                     << shell->x11Error;
     }
     const std::string expected = TheSdl().onSdl3 ? "wayland" : "x11";
     const SdlProbe probe = ProbeSdl(ClientEnv({}));
@@ -456,13 +461,13 @@ TEST_F(GnomeScaledTwice, TheWindowShowsTheLineAsThisSdlDrawsItAndHasItsTitleBar)
     if (HasFailure()) return;
     const int unitsWidth = static_cast<int>(window.content.width / window.scale);
     const int unitsHeight = static_cast<int>(window.content.height / window.scale);
-    const std::string blocks = block == 1 ? "one to one"
-                                          : "on " + std::to_string(block) + " x " +
-                                                std::to_string(block) + " blocks";
+    const std::string blocks =
+        block == 1 ? "one to one"
+                   : "on " + std::to_string(block) + " x " + std::to_string(block) + " blocks";
     const bool exact = frame.shown == Shown::kExact;
-    std::string found = exact ? "shown " + blocks + ", every pixel exact"
-                              : "resampled " + blocks +
-                                    " by the shell, the line blurred, no pixel of it lost";
+    std::string found =
+        exact ? "shown " + blocks + ", every pixel exact"
+              : "resampled " + blocks + " by the shell, the line blurred, no pixel of it lost";
     if (exact && frame.dimmed > 0) {
         found += " but " + std::to_string(frame.dimmed) +
                  " line pixels of its first screen row, dimmed by the title bar's lower edge";

@@ -45,7 +45,8 @@ const std::string kEntry = std::string("share/applications/") + kDesktopEntryId 
 
 struct InstalledFile {
     std::string path;  // under the prefix
-    std::function<void(const std::filesystem::path& file, const std::filesystem::path& prefix)> check;
+    std::function<void(const std::filesystem::path& file, const std::filesystem::path& prefix)>
+        check;
 };
 
 void PrintTo(const InstalledFile& file, std::ostream* out) { *out << file.path; }
@@ -66,7 +67,10 @@ std::unique_ptr<InstalledPrefix> InstalledFiles::installed;
 
 void ExpectExecutable(const fs::path& file) {
     EXPECT_EQ(access(file.c_str(), X_OK), 0) << file << " is not executable";
-    EXPECT_EQ(ReadAll(file).substr(0, 4), "\x7f" "ELF") << file << " is not an ELF program";
+    EXPECT_EQ(ReadAll(file).substr(0, 4),
+              "\x7f"
+              "ELF")
+        << file << " is not an ELF program";
 }
 
 // A manual page as man and whatis read it: its title line names the program in section 1, and
@@ -88,10 +92,10 @@ void ExpectDesktopEntry(const fs::path& file, const fs::path& prefix) {
     EXPECT_EQ(keys["Name"], "Bresenham Line");
     const std::string exec = keys["Exec"].substr(0, keys["Exec"].find(' '));
     EXPECT_EQ(exec, "bresenham-line");
-    EXPECT_TRUE(fs::is_regular_file(prefix / "bin" / exec)) << "Exec=" << keys["Exec"]
-                                                            << " is not installed in bin/";
-    EXPECT_TRUE(fs::is_regular_file(prefix / "share/icons/hicolor/scalable/apps" /
-                                    (keys["Icon"] + ".svg")))
+    EXPECT_TRUE(fs::is_regular_file(prefix / "bin" / exec))
+        << "Exec=" << keys["Exec"] << " is not installed in bin/";
+    EXPECT_TRUE(
+        fs::is_regular_file(prefix / "share/icons/hicolor/scalable/apps" / (keys["Icon"] + ".svg")))
         << "Icon=" << keys["Icon"] << " is not installed";
     EXPECT_EQ(keys["StartupWMClass"], "bresenham-line");
     EXPECT_EQ(keys["Terminal"], "false");
@@ -105,7 +109,8 @@ void ExpectIcon(const fs::path& file) {
     EXPECT_NE(svg.find(R"(<rect width="32" height="32" fill="#000000"/>)"), std::string::npos)
         << "no black background: " << svg;
     std::set<std::pair<int, int>> white, expected;
-    const std::regex square(R"re(<rect x="(\d+)" y="(\d+)" width="1" height="1" fill="#ffffff"/>)re");
+    const std::regex square(
+        R"re(<rect x="(\d+)" y="(\d+)" width="1" height="1" fill="#ffffff"/>)re");
     for (std::sregex_iterator it(svg.begin(), svg.end(), square), end; it != end; ++it) {
         white.insert({std::stoi((*it)[1]), std::stoi((*it)[2])});
     }

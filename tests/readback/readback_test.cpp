@@ -42,7 +42,8 @@ TEST(Readback, TheFrameComesOutOfSdlInTheColoursItWasDrawnIn) {
     SDL_Renderer* renderer = TheRenderer();
     ASSERT_NE(renderer, nullptr);
     std::vector<Uint32> words(640 * 480);
-    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, words.data(), 640 * 4), 0)
+    ASSERT_EQ(
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, words.data(), 640 * 4), 0)
         << SDL_GetError();
     int wrong = 0;
     std::string first;
@@ -52,7 +53,8 @@ TEST(Readback, TheFrameComesOutOfSdlInTheColoursItWasDrawnIn) {
             if (x == 100 && y == 200) expected = 0xFF112233;
             const Uint32 word = words[static_cast<std::size_t>(x + 640 * y)];
             if (word == expected) continue;
-            if (++wrong <= 5) first += " (" + std::to_string(x) + ", " + std::to_string(y) + ")=" + Hex(word);
+            if (++wrong <= 5)
+                first += " (" + std::to_string(x) + ", " + std::to_string(y) + ")=" + Hex(word);
         }
     }
     EXPECT_EQ(wrong, 0) << "first wrong pixels:" << first;

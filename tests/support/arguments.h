@@ -42,4 +42,6 @@ inline const std::vector<TriedArguments>& ArgumentsPeopleTry() {
     return rows;
 }
 
-inline std::string RowName(const testing::TestParamInfo<TriedArguments>& row) { return row.param.name; }
+inline std::string RowName(const testing::TestParamInfo<TriedArguments>& row) {
+    return row.param.name;
+}

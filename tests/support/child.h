@@ -2,7 +2,8 @@
 #pragma once
 
 // Runs code that may end the process (the facade's fatal report) or a whole program in a child
-// process, and tells what it printed, how it ended and which SDL functions of the stand-in it called.
+// process, and tells what it printed, how it ended and which SDL functions of the stand-in it
+// called.
 
 #include <functional>
 #include <string>

@@ -26,7 +26,8 @@ constexpr const char* kMarker = "BRESENHAM_TEST_CHILD";  // "<ordinal> <folder>"
 
 std::wstring Wide(const std::string& utf8) {
     if (utf8.empty()) return L"";
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
     return wide;
@@ -55,8 +56,8 @@ std::string MakeFolder() {
     char base[MAX_PATH];
     if (GetTempPathA(MAX_PATH, base) == 0) std::abort();
     for (unsigned attempt = 0;; ++attempt) {
-        std::string dir = std::string(base) + "child." + std::to_string(GetCurrentProcessId()) + "." +
-                          std::to_string(GetTickCount64()) + "." + std::to_string(attempt);
+        std::string dir = std::string(base) + "child." + std::to_string(GetCurrentProcessId()) +
+                          "." + std::to_string(GetTickCount64()) + "." + std::to_string(attempt);
         for (char& c : dir) {
             if (c == '\\') c = '/';
         }
@@ -72,8 +73,9 @@ void RemoveFolder(const std::string& dir) {
 
 HANDLE OpenForChild(const std::string& path) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) std::abort();
     return file;
 }
@@ -89,8 +91,8 @@ DWORD Run(const std::wstring& commandLine, const std::string& out, const std::st
         wchar_t old[32768];
         const DWORD n = GetEnvironmentVariableW(name.c_str(), old, 32768);
         saved.emplace_back(name, n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND ? L"\1" : old);
-        SetEnvironmentVariableW(name.c_str(), eq == std::string::npos ? nullptr
-                                                                       : Wide(entry.substr(eq + 1)).c_str());
+        SetEnvironmentVariableW(
+            name.c_str(), eq == std::string::npos ? nullptr : Wide(entry.substr(eq + 1)).c_str());
     }
 
     STARTUPINFOW startup{};
@@ -107,7 +109,8 @@ DWORD Run(const std::wstring& commandLine, const std::string& out, const std::st
     CloseHandle(startup.hStdOutput);
     CloseHandle(startup.hStdError);
     for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-        SetEnvironmentVariableW(it->first.c_str(), it->second == L"\1" ? nullptr : it->second.c_str());
+        SetEnvironmentVariableW(it->first.c_str(),
+                                it->second == L"\1" ? nullptr : it->second.c_str());
     }
     if (!started) return 127;
 
@@ -175,9 +178,9 @@ ChildResult RunChild(const std::function<void(const std::string& trace)>& body) 
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::wstring line = Quoted(self) + L" " +
-                              Quoted(Wide(std::string("--gtest_filter=") + info->test_suite_name() +
-                                          "." + info->name()));
+    const std::wstring line =
+        Quoted(self) + L" " +
+        Quoted(Wide(std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()));
     const DWORD status = Run(line, dir + "/runner-out", dir + "/runner-err",
                              {std::string(kMarker) + "=" + std::to_string(ordinal) + " " + dir});
     DeleteFileA((dir + "/runner-out").c_str());

@@ -2,8 +2,8 @@
 #pragma once
 
 // The real program as a client of a desktop of the test's own (a compositor: sway, GNOME's shell):
-// the environment it has there, its start and its clean end. Included by the window tests' sources, whose targets
-// define BRESENHAM_LINE, SOURCE_DIR and, in a sanitized build, BRESENHAM_SANITIZED.
+// the environment it has there, its start and its clean end. Included by the window tests' sources,
+// whose targets define BRESENHAM_LINE, SOURCE_DIR and, in a sanitized build, BRESENHAM_SANITIZED.
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ inline std::unique_ptr<Process> LaunchProgram(const std::vector<std::string>& de
 // status 0 and nothing on standard output, and reports how long it took under label.
 inline void ExpectCleanExit(Process& program, Clock::time_point requested,
                             const std::string& label) {
-    ASSERT_TRUE(program.WaitExit(kCloseTimeout)) << "still running " << kCloseTimeout
-                                                 << " s after the request";
+    ASSERT_TRUE(program.WaitExit(kCloseTimeout))
+        << "still running " << kCloseTimeout << " s after the request";
     Report(label + " close-to-exit", SecondsSince(requested));
     EXPECT_EQ(program.status, 0) << program.Err();
     EXPECT_EQ(program.Out(), "");

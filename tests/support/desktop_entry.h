@@ -24,7 +24,8 @@ inline std::map<std::string, std::string> DesktopEntryKeys(const std::string& te
             continue;
         }
         const auto equals = line.find('=');
-        if (inGroup && equals != std::string::npos) keys[line.substr(0, equals)] = line.substr(equals + 1);
+        if (inGroup && equals != std::string::npos)
+            keys[line.substr(0, equals)] = line.substr(equals + 1);
     }
     return keys;
 }

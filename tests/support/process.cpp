@@ -103,7 +103,7 @@ std::string HowItEnded(Waited waited, const Deadline* deadline) {
     }
     if (waited != Waited::kTimedOut) return "";
     return deadline != nullptr && !deadline->Said().empty() ? " (when " + deadline->Said() + ")"
-                                                             : " (when the time was up)";
+                                                            : " (when the time was up)";
 }
 
 void ApplyEnvironment(const std::vector<std::string>& entries) {
@@ -119,7 +119,8 @@ void ApplyEnvironment(const std::vector<std::string>& entries) {
 
 double CpuSeconds(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string field;
     for (int i = 3; i < 14; ++i) fields >> field;  // fields 3 to 13
@@ -135,7 +136,8 @@ namespace {
 // the thread is gone.
 char ThreadState(const std::string& task) {
     std::ifstream stat(task + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
     const auto paren = text.rfind(')');
     return paren == std::string::npos || paren + 2 >= text.size() ? '?' : text[paren + 2];
 }
@@ -168,7 +170,8 @@ ThreadActivity MainThreadActivity(pid_t pid, double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     activity.voluntarySwitches = VoluntarySwitches(task) - before;
-    activity.runnable = activity.samples == 0 ? 0 : static_cast<double>(runnable) / activity.samples;
+    activity.runnable =
+        activity.samples == 0 ? 0 : static_cast<double>(runnable) / activity.samples;
     return activity;
 }
 

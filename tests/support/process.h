@@ -47,8 +47,8 @@ private:
 bool WaitFor(Deadline& deadline, const std::function<bool()>& done);
 
 // What one look at a window saw: whether it is what is waited for (or the wait is to end anyway),
-// whether the window shows a drawing of the program's, right or wrong, and what the picture is, as a
-// text that is the same exactly when the same pixels are seen.
+// whether the window shows a drawing of the program's, right or wrong, and what the picture is, as
+// a text that is the same exactly when the same pixels are seen.
 struct Look {
     bool done = false;
     bool drawn = false;
@@ -81,7 +81,8 @@ double CpuSeconds(pid_t pid);
 // sampled from /proc every millisecond or so, for at least the given seconds and 100 samples.
 struct ThreadActivity {
     int samples = 0;
-    double runnable = 0;  // share of the samples in state R: running, or ready and waiting for a core
+    double runnable =
+        0;  // share of the samples in state R: running, or ready and waiting for a core
     long voluntarySwitches = 0;  // times it gave up its core itself, to sleep or block
 };
 ThreadActivity MainThreadActivity(pid_t pid, double seconds);

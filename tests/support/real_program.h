@@ -28,21 +28,22 @@ inline void Report(const std::string& what, double seconds) {
 // and with three busy loops on the two cores it ran on, SDL_WaitEvent, SDL_Delay(1) before each
 // poll and SDL_WaitEventTimeout(10) were runnable in 0 to 26 % of the samples, sleeping 98 to 910
 // times a second, where the polling program was runnable in all of them and slept not once. Its
-// share of a core is not measured: that is what the machine has to spare, not what the program does.
+// share of a core is not measured: that is what the machine has to spare, not what the program
+// does.
 constexpr double kBusySeconds = 1;
 constexpr double kBusyRunnable = 0.75;
 
 inline void ExpectKeepsACoreBusy(pid_t pid, const std::string& when) {
     const ThreadActivity busy = MainThreadActivity(pid, kBusySeconds);
-    std::cout << "[ measured ] main thread " << when << ": runnable in " << busy.runnable
-              << " of " << busy.samples << " samples, " << busy.voluntarySwitches
+    std::cout << "[ measured ] main thread " << when << ": runnable in " << busy.runnable << " of "
+              << busy.samples << " samples, " << busy.voluntarySwitches
               << " voluntary context switches" << std::endl;
     testing::Test::RecordProperty("runnable share " + when, std::to_string(busy.runnable));
     testing::Test::RecordProperty("voluntary switches " + when,
                                   std::to_string(busy.voluntarySwitches));
     EXPECT_GE(busy.runnable, kBusyRunnable)
-        << "the program's main thread was runnable in " << busy.runnable << " of "
-        << busy.samples << " samples " << when << " and slept " << busy.voluntarySwitches
+        << "the program's main thread was runnable in " << busy.runnable << " of " << busy.samples
+        << " samples " << when << " and slept " << busy.voluntarySwitches
         << " times of its own: it sleeps or blocks between polls, where its event loop must poll "
            "without pause";
 }
@@ -52,8 +53,8 @@ inline void ExpectKeepsACoreBusy(pid_t pid, const std::string& when) {
 // suppression can name: leaks are checked where GL stays out, and by valgrind in the plain build.
 inline std::vector<std::string> SanitizerEnv(bool glFree) {
 #ifdef BRESENHAM_SANITIZED
-    std::vector<std::string> env{
-        "LSAN_OPTIONS=suppressions=" SOURCE_DIR "/tests/support/lsan.supp:print_suppressions=0"};
+    std::vector<std::string> env{"LSAN_OPTIONS=suppressions=" SOURCE_DIR
+                                 "/tests/support/lsan.supp:print_suppressions=0"};
     if (!glFree) env.push_back("ASAN_OPTIONS=detect_leaks=0");
     return env;
 #else

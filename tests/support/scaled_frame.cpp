@@ -101,8 +101,8 @@ LineSquares SquaresOfTheLine(double scaleX, double scaleY) {
 // as from the bounds, and no nearer to any other.
 int DistanceToLine(int x, int y, const LineSquares& line) {
     const int fromBounds = Distance(x, y, line.bounds);
-    const int extent = std::max(line.bounds.right - line.bounds.left,
-                                line.bounds.bottom - line.bounds.top);
+    const int extent =
+        std::max(line.bounds.right - line.bounds.left, line.bounds.bottom - line.bounds.top);
     if (fromBounds >= extent) return fromBounds;
     int nearest = INT_MAX;
     for (const Square& square : line.squares) nearest = std::min(nearest, Distance(x, y, square));
@@ -156,10 +156,14 @@ std::string Dimmed(const FrameOnScreen& frame) {
 
 const char* Name(Shown shown) {
     switch (shown) {
-        case Shown::kExact: return "exact";
-        case Shown::kSharp: return "sharp";
-        case Shown::kBlurred: return "blurred";
-        case Shown::kBroken: return "broken";
+        case Shown::kExact:
+            return "exact";
+        case Shown::kSharp:
+            return "sharp";
+        case Shown::kBlurred:
+            return "blurred";
+        case Shown::kBroken:
+            return "broken";
     }
     return "?";
 }

@@ -61,18 +61,18 @@ struct Allowance {
 // What a picture with the program's window at its top-left corner shows of the frame.
 struct FrameOnScreen {
     Shown shown = Shown::kBroken;
-    int width = 0;         // screen pixels of the window, counted black from its left edge
-    int height = 0;        // and from its top edge, along a row and a column away from the line
-    int block = 0;         // kExact: the side of each frame pixel's square, 1 when one to one
-    int exactBlocks = 0;   // frame pixels shown as exact squares, of 307,200, at a whole scale
-    int dimmed = 0;        // line pixels shown exact but for grey screen pixels in the dimmed rows
-    int dimmestLine = 0;   // the dimmest line pixel's brightest screen pixel, 0 to 255
-    int lost = 0;          // line pixels with no screen pixel at 96 of 255 or more
-    int stray = 0;         // the brightest channel of the window away from the line
-    int reach = 0;         // screen pixels from the line's squares to the farthest lit pixel
-    int softest = 0;       // the largest distance of a window pixel from pure black or white
-    std::string wrong;     // at a whole scale, the first few screen pixels unlike the frame's
-    std::string error;     // why the window could not be looked at; empty when it could
+    int width = 0;        // screen pixels of the window, counted black from its left edge
+    int height = 0;       // and from its top edge, along a row and a column away from the line
+    int block = 0;        // kExact: the side of each frame pixel's square, 1 when one to one
+    int exactBlocks = 0;  // frame pixels shown as exact squares, of 307,200, at a whole scale
+    int dimmed = 0;       // line pixels shown exact but for grey screen pixels in the dimmed rows
+    int dimmestLine = 0;  // the dimmest line pixel's brightest screen pixel, 0 to 255
+    int lost = 0;         // line pixels with no screen pixel at 96 of 255 or more
+    int stray = 0;        // the brightest channel of the window away from the line
+    int reach = 0;        // screen pixels from the line's squares to the farthest lit pixel
+    int softest = 0;      // the largest distance of a window pixel from pure black or white
+    std::string wrong;    // at a whole scale, the first few screen pixels unlike the frame's
+    std::string error;    // why the window could not be looked at; empty when it could
 };
 
 // Looks at the frame where each frame pixel covers scaleX x scaleY screen pixels: the window's size

@@ -24,9 +24,21 @@ enum class Filter { kNearest, kLinear };
 // half magenta, as a compositor blends it with the desktop; every pixel of the window lit, as
 // GNOME's shell showed the content before the program's first frame; nothing drawn, black all over.
 enum class Fault {
-    kNone, kLastPixelLost, kLastPixelLostLitByItsNeighbours, kLineOneRowDown, kLineOnePixelRight,
-    kStrayPixel, kScreenPixelDark, kFirstRowGreyed, kFirstRowUnderHalf, kFirstRowTinted,
-    kSecondRowGreyed, kFirstRowBlackGreyed, kEdgeBlended, kAllLit, kNothingDrawn
+    kNone,
+    kLastPixelLost,
+    kLastPixelLostLitByItsNeighbours,
+    kLineOneRowDown,
+    kLineOnePixelRight,
+    kStrayPixel,
+    kScreenPixelDark,
+    kFirstRowGreyed,
+    kFirstRowUnderHalf,
+    kFirstRowTinted,
+    kSecondRowGreyed,
+    kFirstRowBlackGreyed,
+    kEdgeBlended,
+    kAllLit,
+    kNothingDrawn
 };
 
 double FrameValue(int x, int y, Fault fault) {
@@ -60,8 +72,12 @@ void OnTheScreen(Fault fault, int width, int height, Picture* picture) {
                 if (pixel(x, row) == 0xFFFFFFu) pixel(x, row) = grey;
             }
             break;
-        case Fault::kFirstRowBlackGreyed: pixel(200, 0) = grey; break;
-        case Fault::kLastPixelLostLitByItsNeighbours: pixel(37, 12) = 0x414141u; break;
+        case Fault::kFirstRowBlackGreyed:
+            pixel(200, 0) = grey;
+            break;
+        case Fault::kLastPixelLostLitByItsNeighbours:
+            pixel(37, 12) = 0x414141u;
+            break;
         case Fault::kEdgeBlended:
             for (int y = 0; y < height; ++y) pixel(width - 1, y) = 0x800080u;
             break;
@@ -70,7 +86,8 @@ void OnTheScreen(Fault fault, int width, int height, Picture* picture) {
                 for (int x = 0; x < width; ++x) pixel(x, y) = 0xFFFFFFu;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -147,8 +164,8 @@ const LookCase kCases[] = {
     {"LinearAt1_5x", 1.5, 1.5, Filter::kLinear, Fault::kNone, kNothing, Shown::kBlurred, 0, 0, 0,
      1},
     // Some frame pixels split evenly over two screen pixels at half brightness: soft, not lost.
-    {"LinearAt1_25x", 1.25, 1.25, Filter::kLinear, Fault::kNone, kNothing, Shown::kBlurred, 0, 0,
-     0, 1},
+    {"LinearAt1_25x", 1.25, 1.25, Filter::kLinear, Fault::kNone, kNothing, Shown::kBlurred, 0, 0, 0,
+     1},
     // 640 frame columns over 640.5 screen columns: the line, near the left edge, barely moves.
     {"LinearOverHalfAColumnMore", 640.5 / 640, 1, Filter::kLinear, Fault::kNone, kNothing,
      Shown::kSharp, 0, 0, 0, 0},
@@ -157,13 +174,13 @@ const LookCase kCases[] = {
     // The last pixel's square at 1.25x, (37, 12) to (38, 13), lit by its neighbours' blur.
     {"LastPixelLostAt1_25x", 1.25, 1.25, Filter::kLinear, Fault::kLastPixelLostLitByItsNeighbours,
      kNothing, Shown::kBroken, 0, 1, 0, 1},
-    {"LineOneRowDownAt2x", 2, 2, Filter::kNearest, Fault::kLineOneRowDown, kNothing,
-     Shown::kBroken, 0, 31, 0, 2},
+    {"LineOneRowDownAt2x", 2, 2, Filter::kNearest, Fault::kLineOneRowDown, kNothing, Shown::kBroken,
+     0, 31, 0, 2},
     // Two of each three line pixels still lie where a line pixel belongs, and none lies far off.
     {"LineOnePixelRightAt2x", 2, 2, Filter::kNearest, Fault::kLineOnePixelRight, kNothing,
      Shown::kBroken, 0, 11, 0, 2},
-    {"StrayPixelAt1_5x", 1.5, 1.5, Filter::kLinear, Fault::kStrayPixel, kNothing, Shown::kBroken,
-     0, 0, 0, 555},
+    {"StrayPixelAt1_5x", 1.5, 1.5, Filter::kLinear, Fault::kStrayPixel, kNothing, Shown::kBroken, 0,
+     0, 0, 555},
     // Under a title bar's lower edge: the line's first three pixels grey in the first screen row.
     {"FirstRowDimmed", 1, 1, Filter::kNearest, Fault::kFirstRowGreyed, kFirstRowDimmed,
      Shown::kExact, 1, 0, 3, 0},
@@ -171,8 +188,8 @@ const LookCase kCases[] = {
      Shown::kExact, 2, 0, 3, 0},
     {"FirstRowGreyedWithNoAllowance", 1, 1, Filter::kNearest, Fault::kFirstRowGreyed, kNothing,
      Shown::kBlurred, 0, 0, 0, 0},
-    {"FirstRowUnderHalfOfWhite", 1, 1, Filter::kNearest, Fault::kFirstRowUnderHalf,
-     kFirstRowDimmed, Shown::kBlurred, 0, 0, 0, 0},
+    {"FirstRowUnderHalfOfWhite", 1, 1, Filter::kNearest, Fault::kFirstRowUnderHalf, kFirstRowDimmed,
+     Shown::kBlurred, 0, 0, 0, 0},
     {"FirstRowTinted", 1, 1, Filter::kNearest, Fault::kFirstRowTinted, kFirstRowDimmed,
      Shown::kBlurred, 0, 0, 0, 0},
     {"SecondRowGreyed", 1, 1, Filter::kNearest, Fault::kSecondRowGreyed, kFirstRowDimmed,
@@ -181,8 +198,8 @@ const LookCase kCases[] = {
     {"FirstRowBlackPixelGreyed", 1, 1, Filter::kNearest, Fault::kFirstRowBlackGreyed,
      kFirstRowDimmed, Shown::kBroken, 0, 0, 0, 170},
     // The window's last column blended with the desktop: every pixel but those exact.
-    {"EdgeBlended", 1, 1, Filter::kNearest, Fault::kEdgeBlended, kEdgesBlended, Shown::kSharp, 0,
-     0, 0, 0},
+    {"EdgeBlended", 1, 1, Filter::kNearest, Fault::kEdgeBlended, kEdgesBlended, Shown::kSharp, 0, 0,
+     0, 0},
     {"EdgeBlendedWithNoAllowance", 1, 1, Filter::kNearest, Fault::kEdgeBlended, kNothing,
      Shown::kBroken, 0, 0, 0, 609},
 };

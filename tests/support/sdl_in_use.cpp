@@ -46,7 +46,8 @@ const std::vector<Driver>& RenderDrivers() {
             list.push_back({info.name, {std::string("SDL_RENDER_DRIVER=") + info.name}, false});
         }
         list.push_back({"software_without_gl",
-                        {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"}, true});
+                        {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"},
+                        true});
         return list;
     }();
     return drivers;
@@ -65,7 +66,7 @@ SdlProbe ProbeSdl(const std::vector<std::string>& env) {
                                               SDL_WINDOWPOS_UNDEFINED, 640, 480, SDL_WINDOW_SHOWN);
         SDL_Renderer* renderer =
             window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-        const char* step = window == nullptr ? "CSDL::CreateWindow"
+        const char* step = window == nullptr     ? "CSDL::CreateWindow"
                            : renderer == nullptr ? "CSDL::CreateRenderer"
                                                  : "";
         int sizes[4] = {0, 0, 0, 0};

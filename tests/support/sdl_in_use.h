@@ -38,7 +38,7 @@ struct SdlProbe {
     std::string text;         // SDL's error for the failed step
     int windowWidth = 0;      // SDL_GetWindowSize
     int windowHeight = 0;
-    int drawWidth = 0;        // SDL_GetRendererOutputSize: the pixels SDL draws the window in
+    int drawWidth = 0;  // SDL_GetRendererOutputSize: the pixels SDL draws the window in
     int drawHeight = 0;
     // SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY as SDL reads it: SDL 3 then makes a window that was not
     // asked for high density one to one with the display's pixels (sdl2-compat turns it on).

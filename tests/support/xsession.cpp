@@ -14,7 +14,6 @@
 #include <cstring>
 #include <sstream>
 
-
 namespace {
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
@@ -32,8 +31,8 @@ XServer::XServer() {
         dup2(null, 1);
         dup2(null, 2);
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -73,7 +72,8 @@ Window FindUnder(Display* x, Window parent, const char* title) {
         char* name = nullptr;
         XWindowAttributes attributes;
         if (XFetchName(x, children[i], &name) != 0 && name != nullptr &&
-            std::strcmp(name, title) == 0 && XGetWindowAttributes(x, children[i], &attributes) != 0 &&
+            std::strcmp(name, title) == 0 &&
+            XGetWindowAttributes(x, children[i], &attributes) != 0 &&
             attributes.map_state == IsViewable) {
             found = children[i];
         }
@@ -92,13 +92,16 @@ std::string Hex(unsigned long value) {
 
 }  // namespace
 
-Window FindWindow(Display* x, const char* title) { return FindUnder(x, DefaultRootWindow(x), title); }
+Window FindWindow(Display* x, const char* title) {
+    return FindUnder(x, DefaultRootWindow(x), title);
+}
 
 Frame ReadFrame(Display* x) {
     Frame frame;
     frame.window = FindWindow(x, "Bresenham Line");
     XWindowAttributes attributes;
-    if (frame.window == None || XGetWindowAttributes(x, frame.window, &attributes) == 0) return frame;
+    if (frame.window == None || XGetWindowAttributes(x, frame.window, &attributes) == 0)
+        return frame;
     frame.width = attributes.width;
     frame.height = attributes.height;
     if (frame.width != 640 || frame.height != 480) return frame;
@@ -112,7 +115,8 @@ Frame ReadFrame(Display* x) {
             frame.lit += pixel != 0 ? 1 : 0;
             if (pixel == expected) continue;
             if (++frame.wrong <= 5) {
-                frame.first += " (" + std::to_string(px) + ", " + std::to_string(py) + ")=" + Hex(pixel);
+                frame.first +=
+                    " (" + std::to_string(px) + ", " + std::to_string(py) + ")=" + Hex(pixel);
             }
         }
     }
@@ -123,7 +127,8 @@ Frame ReadFrame(Display* x) {
 std::string Describe(const Frame& frame) {
     if (frame.window == None) return "no viewable window titled \"Bresenham Line\"";
     if (frame.width != 640 || frame.height != 480) {
-        return "the window is " + std::to_string(frame.width) + " x " + std::to_string(frame.height);
+        return "the window is " + std::to_string(frame.width) + " x " +
+               std::to_string(frame.height);
     }
     if (frame.wrong < 0) return "the window's pixels could not be read";
     return std::to_string(frame.wrong) + " wrong pixels, first:" + frame.first;
@@ -200,15 +205,19 @@ bool ManagesNewWindows(Display* x, Process& windowManager) {
 Desktop::Desktop(const XServer& server, bool withCompositor) {
     if (server.x == nullptr) return;
     const std::vector<std::string> env{"DISPLAY=" + server.display};
-    windowManager = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, env);
+    windowManager =
+        std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, env);
     ready = ManagesNewWindows(server.x, *windowManager) && windowManager->Running();
     if (!ready || !withCompositor) return;
     compositor = std::make_unique<Process>(std::vector<std::string>{"xcompmgr"}, env);
     // A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs.
-    ready = WaitFor(10, [&] {
-        return XGetSelectionOwner(server.x, AtomOf(server.x, "_NET_WM_CM_S0")) != None ||
-               !compositor->Running();
-    }) && compositor->Running();
+    ready = WaitFor(10,
+                    [&] {
+                        return XGetSelectionOwner(server.x, AtomOf(server.x, "_NET_WM_CM_S0")) !=
+                                   None ||
+                               !compositor->Running();
+                    }) &&
+            compositor->Running();
 }
 
 std::string Desktop::State() {
@@ -216,8 +225,8 @@ std::string Desktop::State() {
     for (Process* process : {windowManager.get(), compositor.get()}) {
         if (process == nullptr) continue;
         state += std::string(process == windowManager.get() ? "openbox" : "xcompmgr") +
-                 (process->Running() ? " runs" : " ended") + ", printed: " +
-                 process->Out() + process->Err() + "; ";
+                 (process->Running() ? " runs" : " ended") + ", printed: " + process->Out() +
+                 process->Err() + "; ";
     }
     return state;
 }
@@ -229,7 +238,8 @@ void AskToActivate(Display* x, Window window) {
 
 // Flags: x and y are given (bits 8 and 9), from a pager (bit 13), with the window's own gravity.
 void AskToMove(Display* x, Window window, int rootX, int rootY) {
-    SendToRoot(x, window, "_NET_MOVERESIZE_WINDOW", (1L << 8) | (1L << 9) | (2L << 12), rootX, rootY);
+    SendToRoot(x, window, "_NET_MOVERESIZE_WINDOW", (1L << 8) | (1L << 9) | (2L << 12), rootX,
+               rootY);
 }
 
 void AskToClose(Display* x, Window window) {

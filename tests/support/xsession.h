@@ -23,14 +23,15 @@ public:
     // Closes the connection and ends the server.
     void Stop();
 
-    std::string display;  // ":N"
+    std::string display;   // ":N"
     Display* x = nullptr;  // null when the server did not start
 
 private:
     pid_t pid = -1;
 };
 
-// The viewable window with this title, wherever it is in the tree of windows; None if there is none.
+// The viewable window with this title, wherever it is in the tree of windows; None if there is
+// none.
 Window FindWindow(Display* x, const char* title);
 
 // What the X server shows of the viewable top-level window titled "Bresenham Line".

@@ -34,7 +34,8 @@ TEST_P(FacadeFailure, PrintsTheErrorLineOnStdoutAndExitsWithStatusOneAtOnce) {
     });
 
     EXPECT_EQ(child.status, 1);
-    EXPECT_EQ(child.out, std::string("Error in ") + c.reportedName + " : the device is on fire" + kLineEnd);
+    EXPECT_EQ(child.out,
+              std::string("Error in ") + c.reportedName + " : the device is on fire" + kLineEnd);
     EXPECT_EQ(child.err, "");
     // The arguments reach SDL unchanged, and the only SDL call after the failure fetches its text.
     EXPECT_EQ(child.calls, (std::vector<std::string>{c.forwardedCall, "SDL_GetError()"}));
@@ -65,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { sdl.UpdateTexture(nullptr, &rect, &pixel, 12); }},
         FailingCase{"SDL_RenderCopy", "CSDL::RenderCopy", "SDL_RenderCopy(null, null, ptr, null)",
                     [] { sdl.RenderCopy(nullptr, nullptr, &rect, nullptr); }}),
-    [](const testing::TestParamInfo<FailingCase>& param) { return std::string(param.param.function); });
+    [](const testing::TestParamInfo<FailingCase>& param) {
+        return std::string(param.param.function);
+    });
 
 TEST(Facade, PollEventHandsBackWhetherAnEventWasTaken) {
     fake::Reset();

@@ -192,8 +192,8 @@ int SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pi
     if (Call(line, "SDL_UpdateTexture")) return -1;
     if (rect == nullptr && texture != nullptr && pitch > 0 && texture->h > 0) {
         const auto* bytes = static_cast<const unsigned char*>(pixels);
-        state().uploaded.assign(bytes, bytes + static_cast<std::size_t>(pitch) *
-                                                   static_cast<std::size_t>(texture->h));
+        state().uploaded.assign(
+            bytes, bytes + static_cast<std::size_t>(pitch) * static_cast<std::size_t>(texture->h));
     }
     return 0;
 }

@@ -42,11 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"Nothing", {}, 0, 0, false},
         EventCase{"Motion", {fake::Motion(5, 7)}, 5, 7, false},
         EventCase{"LastMotionWins", {fake::Motion(5, 7), fake::Motion(-2, 9)}, -2, 9, false},
-        EventCase{"KeysButtonsWheelWindow",
-                  {fake::Event(SDL_KEYDOWN), fake::Event(SDL_KEYUP),
-                   fake::Event(SDL_MOUSEBUTTONDOWN), fake::Event(SDL_MOUSEWHEEL),
-                   fake::Event(SDL_WINDOWEVENT), fake::Event(SDL_TEXTINPUT)},
-                  0, 0, false},
+        EventCase{
+            "KeysButtonsWheelWindow",
+            {fake::Event(SDL_KEYDOWN), fake::Event(SDL_KEYUP), fake::Event(SDL_MOUSEBUTTONDOWN),
+             fake::Event(SDL_MOUSEWHEEL), fake::Event(SDL_WINDOWEVENT), fake::Event(SDL_TEXTINPUT)},
+            0,
+            0,
+            false},
         EventCase{"Quit", {fake::Event(SDL_QUIT)}, 0, 0, true},
         EventCase{"QuitIsNeverReset", {fake::Event(SDL_QUIT), fake::Motion(3, 4)}, 3, 4, true}),
     [](const testing::TestParamInfo<EventCase>& param) { return std::string(param.param.name); });

@@ -42,7 +42,7 @@ std::string ReadFrame() {
 }
 
 ChildResult RunDemo(const std::vector<std::string>& args, const std::string& events,
-                const std::string& failing = "") {
+                    const std::string& failing = "") {
     return RunProgram(FAKE_PROGRAM, args,
                       {"FAKE_SDL_EVENTS=" + events, "FAKE_SDL_FRAME=" + FramePath(),
                        "FAKE_SDL_FAIL=" + failing, "FAKE_SDL_ERROR=no such device"});
@@ -56,7 +56,8 @@ int WrongPixels(const std::string& frame, std::string& first) {
         for (int x = 0; x < 640; ++x) {
             const bool onLine = x <= 30 && y == x / 3;
             const std::string expected = onLine ? "\xFF\xFF\xFF\xFF" : std::string("\0\0\0\xFF", 4);
-            if (frame.compare(static_cast<std::size_t>(4 * (x + 640 * y)), 4, expected) == 0) continue;
+            if (frame.compare(static_cast<std::size_t>(4 * (x + 640 * y)), 4, expected) == 0)
+                continue;
             if (++wrong <= 5) first += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
         }
     }
@@ -88,8 +89,10 @@ TEST_P(ArgumentsPeopleTry, ChangeNoSdlCallNorTheFrame) {
     const ChildResult plain = RunDemo({}, "quit");
     const std::string plainFrame = ReadFrame();
 #ifdef _WIN32
-    std::cout << "[ follows  ] Windows: a command line holds at most 32,767 characters, so the long "
-                 "argument is " << kLongArgumentBytes << " bytes long here" << std::endl;
+    std::cout
+        << "[ follows  ] Windows: a command line holds at most 32,767 characters, so the long "
+           "argument is "
+        << kLongArgumentBytes << " bytes long here" << std::endl;
 #endif
     const ChildResult tried = RunDemo(GetParam().args, "quit");
 
@@ -99,7 +102,8 @@ TEST_P(ArgumentsPeopleTry, ChangeNoSdlCallNorTheFrame) {
     EXPECT_TRUE(ReadFrame() == plainFrame) << "another frame was uploaded";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ArgumentsPeopleTry, testing::ValuesIn(::ArgumentsPeopleTry()), RowName);
+INSTANTIATE_TEST_SUITE_P(Rows, ArgumentsPeopleTry, testing::ValuesIn(::ArgumentsPeopleTry()),
+                         RowName);
 
 class ProgramFailure : public testing::TestWithParam<std::size_t> {};
 

@@ -45,7 +45,8 @@ std::array<unsigned char, 4> MemoryOf(CColor c) {
 Bytes Array(int n, CColor fill, int index = -1, CColor c = CColor()) {
     Bytes bytes(4 * static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        std::memcpy(&bytes[4 * static_cast<std::size_t>(i)], i == index ? &c : &fill, sizeof(CColor));
+        std::memcpy(&bytes[4 * static_cast<std::size_t>(i)], i == index ? &c : &fill,
+                    sizeof(CColor));
     }
     return bytes;
 }
@@ -84,7 +85,7 @@ TEST(Color, LiesBlueGreenRedAlphaInMemoryWhatTheTextureFormatReads) {
     Uint32 word = 0;
     std::memcpy(&word, &kColor, sizeof word);
     if (SDL_BYTEORDER == SDL_LIL_ENDIAN) {
-        EXPECT_EQ(word, 0x44112233u);  // 0xAARRGGBB
+        EXPECT_EQ(word, 0x44112233u);          // 0xAARRGGBB
         EXPECT_EQ(kColorFormat, 0x16362004u);  // the value of SDL_PIXELFORMAT_ARGB8888
     } else {
         EXPECT_EQ(word, 0x33221144u);
@@ -97,9 +98,9 @@ TEST_F(Screen, OpenStartsVideoThenOpensAShownWindowAndAnAcceleratedRenderer) {
     CScreen fresh;
     fresh.Open("title", 4, 3);
     // 32: the video subsystem; 536805376: position undefined; 4: shown; -1, 2: first accelerated.
-    EXPECT_EQ(fake::Calls(), (Calls{"SDL_Init(32)",
-                                    "SDL_CreateWindow(\"title\", 536805376, 536805376, 4, 3, 4)",
-                                    "SDL_CreateRenderer(window, -1, 2)"}));
+    EXPECT_EQ(fake::Calls(),
+              (Calls{"SDL_Init(32)", "SDL_CreateWindow(\"title\", 536805376, 536805376, 4, 3, 4)",
+                     "SDL_CreateRenderer(window, -1, 2)"}));
 }
 
 TEST_F(Screen, CreateBufferMakesAStaticTextureOfTheScreenAndAnAllZeroArray) {
@@ -108,7 +109,8 @@ TEST_F(Screen, CreateBufferMakesAStaticTextureOfTheScreenAndAnAllZeroArray) {
     EXPECT_EQ(fake::Calls(), (Calls{"SDL_CreateTexture(renderer, " + kFormat + ", 0, 4, 3)"}));
     EXPECT_EQ(Uploaded(s), Bytes(4 * 3 * 4, 0));
     for (int y = 0; y < 3; ++y) {
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(MemoryOf(s.GetPixel(x, y)), MemoryOf(CColor(0, 0, 0, 0)));
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(MemoryOf(s.GetPixel(x, y)), MemoryOf(CColor(0, 0, 0, 0)));
     }
 }
 
@@ -174,8 +176,8 @@ TEST_F(Screen, CloseWithABufferReleasesTextureRendererWindowThenSdl) {
 TEST_F(Screen, CloseWithoutABufferTouchesNoTexture) {
     fake::Reset();
     Close();
-    EXPECT_EQ(fake::Calls(), (Calls{"SDL_DestroyRenderer(renderer)", "SDL_DestroyWindow(window)",
-                                    "SDL_Quit()"}));
+    EXPECT_EQ(fake::Calls(),
+              (Calls{"SDL_DestroyRenderer(renderer)", "SDL_DestroyWindow(window)", "SDL_Quit()"}));
 }
 
 #ifndef _WIN32
@@ -223,15 +225,16 @@ TEST_F(Screen, AFailedArrayAllocationIsReportedLikeAnSdlFailure) {
                         "does not apply it), so no allocation of the array can be made to fail";
     }
 #else
-    if (child.status == kLimitNotEnforced) GTEST_SKIP() << "the address-space limit is not enforced";
+    if (child.status == kLimitNotEnforced)
+        GTEST_SKIP() << "the address-space limit is not enforced";
 #endif
     EXPECT_EQ(child.status, 1);
     EXPECT_EQ(child.out, std::string("Error in CScreen::CreateBuffer : Out of memory") + kLineEnd);
     ASSERT_GE(child.calls.size(), 3u);
     // The texture exists when the array fails; nothing is called after the report, not SDL_Quit.
     EXPECT_EQ(Calls(child.calls.end() - 3, child.calls.end()),
-              (Calls{"SDL_CreateTexture(renderer, " + kFormat + ", 0, 32768, 32768)", "SDL_Error(0)",
-                     "SDL_GetError()"}));
+              (Calls{"SDL_CreateTexture(renderer, " + kFormat + ", 0, 32768, 32768)",
+                     "SDL_Error(0)", "SDL_GetError()"}));
 }
 
 struct IndexCase {

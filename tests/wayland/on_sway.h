@@ -53,14 +53,14 @@ protected:
             return Look{frame.shown == Shown::kExact, Drawn(frame), Describe(frame)};
         });
         EXPECT_TRUE(window.found) << "no window titled \"Bresenham Line\" in sway's tree; program "
-                                  << (program.Running() ? "running" : "ended") << ", output: "
-                                  << program.Out() << program.Err();
+                                  << (program.Running() ? "running" : "ended")
+                                  << ", output: " << program.Out() << program.Err();
         EXPECT_EQ(window.width, 640);
         EXPECT_EQ(window.height, 480);
         EXPECT_EQ(window.x, 0);
         EXPECT_EQ(window.y, 0);
-        EXPECT_STREQ(Name(frame.shown), "exact") << Describe(frame) << HowItEnded(waited)
-                                                 << "; program output: " << program.Out();
+        EXPECT_STREQ(Name(frame.shown), "exact")
+            << Describe(frame) << HowItEnded(waited) << "; program output: " << program.Out();
         return window;
     }
 

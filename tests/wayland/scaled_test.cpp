@@ -25,9 +25,9 @@ namespace {
 struct ScaledRow {
     const char* name;
     double scale;
-    const char* scaleFilter;        // sway's filter for the output, "" for its own choice
-    bool bothDisplays;              // WAYLAND_DISPLAY and DISPLAY set, no driver named
-    std::vector<std::string> env;   // what the user sets, after SDL_VIDEODRIVER=wayland if not both
+    const char* scaleFilter;       // sway's filter for the output, "" for its own choice
+    bool bothDisplays;             // WAYLAND_DISPLAY and DISPLAY set, no driver named
+    std::vector<std::string> env;  // what the user sets, after SDL_VIDEODRIVER=wayland if not both
     std::optional<Shown> desktopScaled;
     std::optional<Shown> oneToOne;
 };
@@ -43,7 +43,12 @@ const ScaledRow kRows[] = {
     {"1_5x_BothDisplays", 1.5, "", true, {}, Shown::kBlurred, Shown::kSharp},
     // What a user can set: the window at the desktop's size with every SDL, through SDL 3's own
     // setting or through X11; sway's nearest filter for a sharp frame at a fraction.
-    {"2x_ScaleToDisplayOff", 2, "", false, {"SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY=0"}, Shown::kExact,
+    {"2x_ScaleToDisplayOff",
+     2,
+     "",
+     false,
+     {"SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY=0"},
+     Shown::kExact,
      std::nullopt},
     {"2x_X11", 2, "", true, {"SDL_VIDEODRIVER=x11"}, Shown::kExact, std::nullopt},
     {"1_5x_NearestFilter", 1.5, "nearest", false, {}, Shown::kSharp, Shown::kSharp},
@@ -125,8 +130,8 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
         return Look{sized && frame.shown == *expected, sized && Drawn(frame), Describe(frame)};
     });
     ASSERT_TRUE(window.found) << "no window titled \"Bresenham Line\" in sway's tree; program "
-                              << (program->Running() ? "running" : "ended") << ", output: "
-                              << program->Out() << program->Err();
+                              << (program->Running() ? "running" : "ended")
+                              << ", output: " << program->Out() << program->Err();
     ASSERT_TRUE(looked) << error;
     std::ostringstream measured;
     measured << "the window " << Size(window.width, window.height) << " in the desktop's units; "

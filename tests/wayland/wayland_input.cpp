@@ -41,31 +41,27 @@ const wl_message pointer_manager_requests[] = {
     {"create_virtual_pointer", "?on", pointer_manager_types},
     {"destroy", "", nullptr},
 };
-const wl_interface pointer_manager_interface = {
-    "zwlr_virtual_pointer_manager_v1", 1, 2, pointer_manager_requests, 0, nullptr};
+const wl_interface pointer_manager_interface = {"zwlr_virtual_pointer_manager_v1", 1, 2,
+                                                pointer_manager_requests,          0, nullptr};
 
 const wl_interface* no_types[] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 const wl_message pointer_requests[] = {
-    {"motion", "uff", no_types},
-    {"motion_absolute", "uuuuu", no_types},
-    {"button", "uuu", no_types},
-    {"axis", "uuf", no_types},
-    {"frame", "", no_types},
-    {"axis_source", "u", no_types},
-    {"axis_stop", "uu", no_types},
-    {"axis_discrete", "uufi", no_types},
+    {"motion", "uff", no_types},   {"motion_absolute", "uuuuu", no_types},
+    {"button", "uuu", no_types},   {"axis", "uuf", no_types},
+    {"frame", "", no_types},       {"axis_source", "u", no_types},
+    {"axis_stop", "uu", no_types}, {"axis_discrete", "uufi", no_types},
     {"destroy", "", no_types},
 };
-const wl_interface virtual_pointer_interface = {
-    "zwlr_virtual_pointer_v1", 1, 9, pointer_requests, 0, nullptr};
+const wl_interface virtual_pointer_interface = {"zwlr_virtual_pointer_v1", 1, 9,
+                                                pointer_requests,          0, nullptr};
 enum PointerRequest : uint32_t { kMotionAbsolute = 1, kFrame = 4 };
 
 const wl_interface* keyboard_manager_types[] = {&wl_seat_interface, &virtual_keyboard_interface};
 const wl_message keyboard_manager_requests[] = {
     {"create_virtual_keyboard", "on", keyboard_manager_types},
 };
-const wl_interface keyboard_manager_interface = {
-    "zwp_virtual_keyboard_manager_v1", 1, 1, keyboard_manager_requests, 0, nullptr};
+const wl_interface keyboard_manager_interface = {"zwp_virtual_keyboard_manager_v1", 1, 1,
+                                                 keyboard_manager_requests,         0, nullptr};
 
 const wl_message keyboard_requests[] = {
     {"keymap", "uhu", no_types},
@@ -73,8 +69,8 @@ const wl_message keyboard_requests[] = {
     {"modifiers", "uuuu", no_types},
     {"destroy", "", no_types},
 };
-const wl_interface virtual_keyboard_interface = {
-    "zwp_virtual_keyboard_v1", 1, 4, keyboard_requests, 0, nullptr};
+const wl_interface virtual_keyboard_interface = {"zwp_virtual_keyboard_v1", 1, 4,
+                                                 keyboard_requests,         0, nullptr};
 enum KeyboardRequest : uint32_t { kKeymap = 0, kKey = 1 };
 
 constexpr uint32_t kOutputWidth = 1024;
@@ -109,8 +105,9 @@ const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
 // The compositor's default keymap (evdev rules, pc105, us), handed over in a sealed-off file.
 bool SendKeymap(wl_proxy* keyboard) {
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    xkb_keymap* keymap = context ? xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS)
-                                 : nullptr;
+    xkb_keymap* keymap =
+        context ? xkb_keymap_new_from_names(context, nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS)
+                : nullptr;
     char* text = keymap ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
     bool sent = false;
     if (text != nullptr) {
@@ -186,10 +183,10 @@ int main(int argc, char* argv[]) {
         std::printf("the compositor lacks a seat or a virtual device protocol\n");
         return 1;
     }
-    wl_proxy* pointer = wl_proxy_marshal_constructor(globals.pointerManager, 0,
-                                                     &virtual_pointer_interface, globals.seat, nullptr);
-    wl_proxy* keyboard = wl_proxy_marshal_constructor(globals.keyboardManager, 0,
-                                                      &virtual_keyboard_interface, globals.seat, nullptr);
+    wl_proxy* pointer = wl_proxy_marshal_constructor(
+        globals.pointerManager, 0, &virtual_pointer_interface, globals.seat, nullptr);
+    wl_proxy* keyboard = wl_proxy_marshal_constructor(
+        globals.keyboardManager, 0, &virtual_keyboard_interface, globals.seat, nullptr);
     // The pointer starts in the output's far corner, off the window and off the part that the
     // tests capture: sway draws the cursor into the output.
     Play("move:1023,767", pointer, keyboard);

@@ -44,8 +44,8 @@ const Ending kEndings[] = {{"CloseRequest", 0}, {"SIGINT", SIGINT}, {"SIGTERM", 
 std::vector<std::string> InputActions() {
     std::vector<std::string> actions{WAYLAND_INPUT};
     // It ends off the window and the captured part, where sway draws the cursor.
-    for (const char* move : {"move:10,10", "move:320,240", "move:639,479", "move:200,100",
-                             "move:1000,750"}) {
+    for (const char* move :
+         {"move:10,10", "move:320,240", "move:639,479", "move:200,100", "move:1000,750"}) {
         actions.emplace_back(move);
     }
     for (const int key : {KEY_A, KEY_ESC, KEY_ENTER, KEY_SPACE, KEY_Q, KEY_F4}) {
@@ -55,7 +55,7 @@ std::vector<std::string> InputActions() {
 }
 
 class NativeWayland : public OnSway,
-                      public testing::WithParamInterface<std::tuple<Driver, Ending>> {};
+                      public testing::WithParamInterface<std::tuple<Driver, Ending> > {};
 
 // Under SDL's Wayland driver: the window in sway's tree, the frame as sway composes it, input
 // through sway's seat changing nothing, and each way of ending the program.
@@ -111,11 +111,13 @@ TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
     EndAndExpectCleanExit(*program, ending.signal, driver.name + " " + ending.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drivers, NativeWayland, testing::Combine(testing::ValuesIn(RenderDrivers()), testing::ValuesIn(kEndings)),
-    [](const testing::TestParamInfo<std::tuple<Driver, Ending>>& param) {
-        return std::get<0>(param.param).name + "_" + std::get<1>(param.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Drivers, NativeWayland,
+                         testing::Combine(testing::ValuesIn(RenderDrivers()),
+                                          testing::ValuesIn(kEndings)),
+                         [](const testing::TestParamInfo<std::tuple<Driver, Ending> >& param) {
+                             return std::get<0>(param.param).name + "_" +
+                                    std::get<1>(param.param).name;
+                         });
 
 // The desktop most users have: WAYLAND_DISPLAY and DISPLAY (sway's Xwayland) both set and no
 // driver named, so that SDL picks one itself.
@@ -152,7 +154,8 @@ TEST_F(BothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
     std::cout << "[ measured ] " << (picked == "x11" ? "WM_CLASS class" : "app id") << " under "
               << TheSdl().description << ": " << window.appId << std::endl;
     auto entry = ProjectDesktopEntry(SOURCE_DIR);
-    EXPECT_EQ(window.appId, picked == "x11" ? entry["StartupWMClass"] : std::string(kDesktopEntryId));
+    EXPECT_EQ(window.appId,
+              picked == "x11" ? entry["StartupWMClass"] : std::string(kDesktopEntryId));
     EndAndExpectCleanExit(*program, 0, "both-displays");
 }
 

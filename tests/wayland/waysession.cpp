@@ -25,9 +25,10 @@ std::string Config(const std::string& dir, bool xwayland, const SwayOutput& outp
               "for_window [title=\".*\"] floating enable, move position 0 0\n";
     if (!xwayland) return config.str() + "xwayland disable\n";
     // sway hands its clients the display of its Xwayland; this client writes it down.
-    return config.str() + "xwayland enable\n"
-                          "exec sh -c 'echo \"$DISPLAY\" > " + dir + "/display.part && mv " + dir +
-           "/display.part " + dir + "/display'\n";
+    return config.str() +
+           "xwayland enable\n"
+           "exec sh -c 'echo \"$DISPLAY\" > " +
+           dir + "/display.part && mv " + dir + "/display.part " + dir + "/display'\n";
 }
 
 // The output as sway's IPC is to report it once it is up: name, mode and scale in thousandths.
@@ -66,9 +67,7 @@ Picture ParsePpm(const std::string& ppm) {
 
 Sway::Sway(bool xwayland, const SwayOutput& wanted) : output(wanted), runtime("sway-runtime") {
     const std::string& runtimeDir = runtime.Path();
-    {
-        std::ofstream(runtimeDir + "/config") << Config(runtimeDir, xwayland, output);
-    }
+    { std::ofstream(runtimeDir + "/config") << Config(runtimeDir, xwayland, output); }
     compositor = std::make_unique<Process>(
         std::vector<std::string>{"sway", "--config", runtimeDir + "/config"},
         std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtimeDir, "WLR_BACKENDS=headless",
@@ -97,7 +96,8 @@ Sway::Sway(bool xwayland, const SwayOutput& wanted) : output(wanted), runtime("s
         return reported == OutputLine(output);
     });
     if (!compositor->Running()) {
-        error = "sway ended with status " + std::to_string(compositor->status) + ": " + compositor->Err();
+        error = "sway ended with status " + std::to_string(compositor->status) + ": " +
+                compositor->Err();
     } else if (!up) {
         error = "sway not ready within " + std::to_string(kStartTimeout) + " s (socket \"" +
                 waylandDisplay + "\", IPC \"" + ipcSocket + "\", X display \"" + x11Display +
@@ -113,8 +113,9 @@ Sway::~Sway() {
 }
 
 std::vector<std::string> Sway::ClientEnv() const {
-    return {"XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=" + waylandDisplay, "WAYLAND_SOCKET",
-            "SWAYSOCK=" + ipcSocket, x11Display.empty() ? "DISPLAY" : "DISPLAY=" + x11Display};
+    return {"XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=" + waylandDisplay,
+            "WAYLAND_SOCKET", "SWAYSOCK=" + ipcSocket,
+            x11Display.empty() ? "DISPLAY" : "DISPLAY=" + x11Display};
 }
 
 std::string Sway::Run(const std::vector<std::string>& argv, int* status) const {

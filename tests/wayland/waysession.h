@@ -44,10 +44,10 @@ public:
     std::string Run(const std::vector<std::string>& argv, int* status = nullptr) const;
 
     SwayOutput output;
-    std::string error;          // why the compositor is not ready; empty once it is
+    std::string error;           // why the compositor is not ready; empty once it is
     std::string waylandDisplay;  // "wayland-N"
     std::string ipcSocket;
-    std::string x11Display;      // ":N" with Xwayland, else empty
+    std::string x11Display;  // ":N" with Xwayland, else empty
 
 private:
     RuntimeFolder runtime;  // dropped after the compositor, which is stopped first

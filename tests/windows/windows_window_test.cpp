@@ -29,11 +29,12 @@
 
 namespace {
 
-constexpr double kStartTimeout = 60;  // seconds until the window shows the frame under Wine
-constexpr double kExitTimeout = 20;   // seconds for a program under Wine to end on its own
+constexpr double kStartTimeout = 60;     // seconds until the window shows the frame under Wine
+constexpr double kExitTimeout = 20;      // seconds for a program under Wine to end on its own
 constexpr double kWineStartSeconds = 3;  // seconds until a program under Wine polls in its loop
 
-std::vector<std::string> UnderWine(const std::string& exe, const std::vector<std::string>& args = {}) {
+std::vector<std::string> UnderWine(const std::string& exe,
+                                   const std::vector<std::string>& args = {}) {
     std::vector<std::string> argv{WINE, exe};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
@@ -103,7 +104,9 @@ public:
     FreshPrefix& operator=(const FreshPrefix&) = delete;
 
     // Wine's own entries and no path of DLLs besides the program's folder and Windows' own.
-    std::vector<std::string> Env() const { return {"WINEPREFIX=" + dir, "WINEPATH", "WINEDLLPATH"}; }
+    std::vector<std::string> Env() const {
+        return {"WINEPREFIX=" + dir, "WINEPATH", "WINEDLLPATH"};
+    }
 
     std::string dir;
 };
@@ -168,12 +171,16 @@ TEST_P(EveryWindowsRenderDriver, ShowsTheLinePixelExactAndClosesWithStatusZero) 
     EXPECT_EQ(program->Out(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, EveryWindowsRenderDriver, testing::ValuesIn(WindowsRenderDrivers()),
-                         [](const testing::TestParamInfo<Driver>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Drivers, EveryWindowsRenderDriver,
+                         testing::ValuesIn(WindowsRenderDrivers()),
+                         [](const testing::TestParamInfo<Driver>& param) {
+                             return param.param.name;
+                         });
 
 TEST_F(WineWindow, ArgumentsWithNonAsciiCharactersChangeNothing) {
-    const auto program = Launch(WINDOWS_PROGRAM, {},
-                                {"\xC3\xA9t\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "a b", "", "--help"});
+    const auto program =
+        Launch(WINDOWS_PROGRAM, {},
+               {"\xC3\xA9t\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "a b", "", "--help"});
     const Frame frame = WaitForFrame(*program);
     ASSERT_EQ(frame.wrong, 0);
     ASSERT_GE(Close(*program, frame), 0);
@@ -189,7 +196,8 @@ struct WindowsFailure {
 
 void PrintTo(const WindowsFailure& c, std::ostream* out) { *out << c.name; }
 
-class RealSdlFailureOnWindows : public WineWindow, public testing::WithParamInterface<WindowsFailure> {};
+class RealSdlFailureOnWindows : public WineWindow,
+                                public testing::WithParamInterface<WindowsFailure> {};
 
 // The text is what the Windows SDL itself says in the same environment, asked of the probe; the
 // line ends in CR LF, as the C runtime on Windows writes it.
@@ -212,7 +220,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RealSdlFailureOnWindows,
     testing::Values(WindowsFailure{"UnknownVideoDriver", {"SDL_VIDEODRIVER=nonexistent"}, "Init"},
                     WindowsFailure{"LinuxVideoDriver", {"SDL_VIDEODRIVER=x11"}, "Init"}),
-    [](const testing::TestParamInfo<WindowsFailure>& param) { return std::string(param.param.name); });
+    [](const testing::TestParamInfo<WindowsFailure>& param) {
+        return std::string(param.param.name);
+    });
 
 // The subsystem field of an executable's PE optional header: 3 is a console program
 // (IMAGE_SUBSYSTEM_WINDOWS_CUI), which Windows gives the console it was started from, and whose
@@ -222,9 +232,10 @@ unsigned PeSubsystem(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto u16 = [&](size_t at) {
-        return at + 2 > bytes.size() ? 0u
-                                     : static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
-                                           static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+        return at + 2 > bytes.size()
+                   ? 0u
+                   : static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) |
+                         static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8;
     };
     if (bytes.size() < 0x40 || bytes.compare(0, 2, "MZ") != 0) return 0;
     const size_t pe = u16(0x3c) | static_cast<size_t>(u16(0x3e)) << 16;  // e_lfanew
@@ -251,7 +262,8 @@ std::string AsShown(const std::string& terminal) {
             continue;
         }
         size_t end = i + 2;
-        while (end < terminal.size() && !std::isalpha(static_cast<unsigned char>(terminal[end]))) ++end;
+        while (end < terminal.size() && !std::isalpha(static_cast<unsigned char>(terminal[end])))
+            ++end;
         const std::string parameters = terminal.substr(i + 2, end - i - 2);
         if (end < terminal.size() && terminal[end] == 'C') {
             shown.append(parameters.empty() ? 1 : std::stoul(parameters), ' ');
@@ -297,13 +309,14 @@ TEST_F(WineWindow, DummyVideoDriverRunsOnWithNoWindowUnlikeOnLinux) {
     ASSERT_EQ(sdl.size(), 2u) << "the probe did not answer";
     ASSERT_EQ(sdl[0], "none") << "the Windows SDL fails here too, at " << sdl[0] << ": " << sdl[1];
     std::cout << "[ windows ] under the dummy video driver the Windows SDL makes an accelerated "
-              << sdl[1] << " renderer, where on Linux it has none: the program runs on" << std::endl;
+              << sdl[1] << " renderer, where on Linux it has none: the program runs on"
+              << std::endl;
 
     const auto program = Launch(WINDOWS_PROGRAM, {"SDL_VIDEODRIVER=dummy"});
     // Wine's start, with a session of its own, and the program's set-up take about 1.5 s here; the
     // second after these is the event loop's.
-    ASSERT_FALSE(program->WaitExit(kWineStartSeconds)) << "ended with " << program->status << ": "
-                                                       << program->Out();
+    ASSERT_FALSE(program->WaitExit(kWineStartSeconds))
+        << "ended with " << program->status << ": " << program->Out();
     ExpectKeepsACoreBusy(program->pid, "in the second after Wine's start");
     ASSERT_TRUE(program->Running()) << "ended with " << program->status << ": " << program->Out();
     EXPECT_EQ(ReadFrame(server.x).window, 0u) << "a window showed under the dummy driver";
@@ -330,8 +343,8 @@ std::uint64_t HexAfter(const std::string& text, const std::string& key, std::siz
 
 // SDL2main is the process entry on Windows: it takes the command line as UTF-16, splits it with
 // CommandLineToArgvW, turns the arguments into UTF-8 and calls the program's main. The C runtime's
-// own entry splits it with no such call. Wine's relay channel shows the call and where it came from:
-// from the program's own image, with the non-ASCII argument intact.
+// own entry splits it with no such call. Wine's relay channel shows the call and where it came
+// from: from the program's own image, with the non-ASCII argument intact.
 TEST_F(WineWindow, MainIsEnteredThroughSdl2mainWhichSplitsTheWideCommandLine) {
     FreshPrefix prefix;
     std::vector<std::string> env = prefix.Env();
@@ -358,7 +371,8 @@ TEST_F(WineWindow, MainIsEnteredThroughSdl2mainWhichSplitsTheWideCommandLine) {
     EXPECT_NE(line.find("\\00e9"), std::string::npos) << line;  // U+00E9, é
     const std::uint64_t caller = HexAfter(log, " ret=", call);
     EXPECT_GE(caller, base) << line;
-    EXPECT_LT(caller, base + ImageSize(WINDOWS_PROGRAM)) << "called from outside the program: " << line;
+    EXPECT_LT(caller, base + ImageSize(WINDOWS_PROGRAM))
+        << "called from outside the program: " << line;
 }
 
 // The folder a Windows user gets: the program finds all it loads beside itself or in Windows.

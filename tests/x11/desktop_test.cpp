@@ -44,7 +44,8 @@ protected:
         timing.start = SecondsSince(started);
         const auto requested = Clock::now();
         RequestClose(server.x, frame.window);
-        EXPECT_TRUE(program->WaitExit(10)) << executable << " still running after the close request";
+        EXPECT_TRUE(program->WaitExit(10))
+            << executable << " still running after the close request";
         timing.close = SecondsSince(requested);
         EXPECT_EQ(program->status, 0) << executable;
         return timing;
@@ -120,7 +121,7 @@ TEST_F(AgainstTheBaseline, KeepsNothingWhileItWaitsUnderInput) {
 // is unchanged; then the window manager's own close ends the program cleanly.
 struct DesktopAction {
     const char* name;
-    bool compositor;  // the picture is kept, and checked, by a compositor
+    bool compositor;                          // the picture is kept, and checked, by a compositor
     bool (*act)(Display* x, Window program);  // tells whether the window manager did it
 };
 
@@ -132,9 +133,9 @@ Window OtherWindow(Display* x, int rootX, int rootY, bool overRedirect) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = overRedirect ? True : False;
     attributes.background_pixel = 0x3366CC;
-    const Window other = XCreateWindow(x, DefaultRootWindow(x), rootX, rootY, 640, 480, 0,
-                                       CopyFromParent, InputOutput, CopyFromParent,
-                                       CWOverrideRedirect | CWBackPixel, &attributes);
+    const Window other =
+        XCreateWindow(x, DefaultRootWindow(x), rootX, rootY, 640, 480, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
     XStoreName(x, other, "another window");
     XMapRaised(x, other);
     XSync(x, False);
@@ -201,7 +202,8 @@ class UnderAWindowManager : public RealWindow, public testing::WithParamInterfac
 TEST_P(UnderAWindowManager, OnlyTheWindowManagersCloseEndsTheProgramAndNothingIsDrawnAgain) {
     const DesktopAction& action = GetParam();
     Desktop desktop(server, action.compositor);
-    ASSERT_TRUE(desktop.ready) << "openbox" << (action.compositor ? " or xcompmgr" : "") << " did not start";
+    ASSERT_TRUE(desktop.ready) << "openbox" << (action.compositor ? " or xcompmgr" : "")
+                               << " did not start";
     const std::string drawLog = "/tmp/draw." + std::to_string(getpid());
     unlink(drawLog.c_str());
     const auto program = Launch({"LD_PRELOAD=" DRAW_LOG_LIBRARY, "DRAW_LOG=" + drawLog});
@@ -219,7 +221,8 @@ TEST_P(UnderAWindowManager, OnlyTheWindowManagersCloseEndsTheProgramAndNothingIs
         EXPECT_EQ(after.wrong, 0) << Describe(after);
     }
     AskToClose(server.x, frame.window);
-    ASSERT_TRUE(program->WaitExit(kCloseTimeout)) << "still running after the window manager's close";
+    ASSERT_TRUE(program->WaitExit(kCloseTimeout))
+        << "still running after the window manager's close";
     EXPECT_EQ(program->status, 0);
     EXPECT_EQ(program->Out(), "");
 }
@@ -228,7 +231,8 @@ TEST_P(UnderAWindowManager, OnlyTheWindowManagersCloseEndsTheProgramAndNothingIs
 // again, so only the drawing calls tell there.
 INSTANTIATE_TEST_SUITE_P(Actions, UnderAWindowManager,
                          testing::Values(DesktopAction{"FocusAwayAndBack", true, FocusAwayAndBack},
-                                         DesktopAction{"MinimiseAndRestore", false, MinimiseAndRestore},
+                                         DesktopAction{"MinimiseAndRestore", false,
+                                                       MinimiseAndRestore},
                                          DesktopAction{"CoverAndUncover", true, CoverAndUncover},
                                          DesktopAction{"Move", true, Move}),
                          [](const testing::TestParamInfo<DesktopAction>& param) {

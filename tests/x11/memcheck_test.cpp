@@ -31,7 +31,8 @@ std::vector<std::string> ProgramsOwnBlocks(const std::string& log) {
         } else if (callerNext) {
             if (line.find("(in " BRESENHAM_LINE ")") != std::string::npos ||
                 line.find("(" SOURCE_DIR "/") != std::string::npos) {
-                found.push_back(record + " <-" + line.substr(line.find(':', line.find("by 0x")) + 1));
+                found.push_back(record + " <-" +
+                                line.substr(line.find(':', line.find("by 0x")) + 1));
             }
             record.clear();
             callerNext = false;
@@ -87,9 +88,14 @@ TEST_P(UnderValgrind, LeaksNothingAndMakesNoMemoryError) {
         }
     }
     const std::string log = "/tmp/memcheck." + std::to_string(getpid()) + "." + driver.name;
-    std::vector<std::string> valgrind{"valgrind", "--error-exitcode=99", "--leak-check=full",
-                                      "--show-leak-kinds=all", "--errors-for-leak-kinds=definite,indirect",
-                                      "--keep-debuginfo=yes", "--fullpath-after=", "--log-file=" + log,
+    std::vector<std::string> valgrind{"valgrind",
+                                      "--error-exitcode=99",
+                                      "--leak-check=full",
+                                      "--show-leak-kinds=all",
+                                      "--errors-for-leak-kinds=definite,indirect",
+                                      "--keep-debuginfo=yes",
+                                      "--fullpath-after=",
+                                      "--log-file=" + log,
                                       "--suppressions=" SOURCE_DIR "/tests/x11/valgrind.supp"};
 #ifdef VALGRIND_REPORTS_REALLOC_ZERO
     valgrind.push_back("--suppressions=" SOURCE_DIR "/tests/x11/valgrind-realloc-zero.supp");
@@ -104,11 +110,13 @@ TEST_P(UnderValgrind, LeaksNothingAndMakesNoMemoryError) {
     const double cpuAtClose = CpuSeconds(program->pid);
     double cpuAtEnd = cpuAtClose;  // its last reading before the end
     Deadline toEnd = Deadline::WhileWorking(program->pid, kEndCpuSeconds, kStalledSeconds);
-    ASSERT_TRUE(WaitFor(toEnd, [&] {
-        if (!program->Running()) return true;
-        cpuAtEnd = CpuSeconds(program->pid);
-        return false;
-    })) << "still running after the close request: " << toEnd.Said();
+    ASSERT_TRUE(WaitFor(toEnd,
+                        [&] {
+                            if (!program->Running()) return true;
+                            cpuAtEnd = CpuSeconds(program->pid);
+                            return false;
+                        }))
+        << "still running after the close request: " << toEnd.Said();
     Report(driver.name + " CPU time from the close to the end", cpuAtEnd - cpuAtClose);
     const std::string report = ReadFile(log);
     unlink(log.c_str());

@@ -18,8 +18,8 @@
 #include "tests/support/sdl_in_use.h"
 #include "tests/support/xsession.h"
 
-constexpr double kStartTimeout = 30;   // seconds until the window shows the frame
-constexpr double kCloseTimeout = 1;    // seconds from a close request to the process's end
+constexpr double kStartTimeout = 30;  // seconds until the window shows the frame
+constexpr double kCloseTimeout = 1;   // seconds from a close request to the process's end
 
 // The real program on the test's X server, with the environment it would have on a desktop.
 class RealWindow : public testing::Test {
@@ -43,16 +43,17 @@ protected:
     }
 
     // Starts a program on the test's X server, these entries added to the environment.
-    std::unique_ptr<Process> Start(const std::vector<std::string>& argv, std::vector<std::string> env,
-                                   bool glFree = false) {
-        env.insert(env.begin(), {"DISPLAY=" + server.display, "WAYLAND_DISPLAY",
-                                 "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"});
+    std::unique_ptr<Process> Start(const std::vector<std::string>& argv,
+                                   std::vector<std::string> env, bool glFree = false) {
+        env.insert(env.begin(), {"DISPLAY=" + server.display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                 "SDL_RENDER_DRIVER"});
 #ifdef BRESENHAM_SANITIZED
         // Under AddressSanitizer in an emulator, llvmpipe's JIT, behind every GL renderer, copies
         // its code where ASan keeps no shadow and the program dies at its start (SEGV in libLLVM's
         // RuntimeDyld::emitSection): there the program is kept off GL unless a test names a driver.
         if (!Launcher().empty()) {
-            env.insert(env.begin() + 4, {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
+            env.insert(env.begin() + 4,
+                       {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
         }
 #endif
         const auto sanitizers = SanitizerEnv(glFree);
@@ -92,4 +93,6 @@ protected:
     Clock::time_point started;
 };
 
-inline std::string DriverName(const testing::TestParamInfo<Driver>& param) { return param.param.name; }
+inline std::string DriverName(const testing::TestParamInfo<Driver>& param) {
+    return param.param.name;
+}

@@ -35,8 +35,8 @@ TEST_P(EveryRenderDriver, ShowsTheLinePixelExactAndClosesWithStatusZero) {
     CloseAndExpectCleanExit(*program, frame, driver.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, EveryRenderDriver, testing::ValuesIn(RenderDrivers()), DriverName);
-
+INSTANTIATE_TEST_SUITE_P(Drivers, EveryRenderDriver, testing::ValuesIn(RenderDrivers()),
+                         DriverName);
 
 TEST_F(RealWindow, KeepsACoreBusyFromItsFrameOn) {
     const auto program = Launch({});
@@ -59,12 +59,12 @@ TEST_F(RealWindow, ClassIsTheOneItsDesktopEntryMatches) {
     const std::string windowClass = hint.res_class != nullptr ? hint.res_class : "";
     XFree(hint.res_name);
     XFree(hint.res_class);
-    std::cout << "[ note ] WM_CLASS under " << TheSdl().description << ": \"" << instance << "\", \""
-              << windowClass << "\"" << std::endl;
+    std::cout << "[ note ] WM_CLASS under " << TheSdl().description << ": \"" << instance
+              << "\", \"" << windowClass << "\"" << std::endl;
     RecordProperty("WM_CLASS", instance + ", " + windowClass);
     const auto entry = ProjectDesktopEntry(SOURCE_DIR);
-    ASSERT_EQ(entry.count("StartupWMClass"), 1u) << "no StartupWMClass in data/" << kDesktopEntryId
-                                                 << ".desktop";
+    ASSERT_EQ(entry.count("StartupWMClass"), 1u)
+        << "no StartupWMClass in data/" << kDesktopEntryId << ".desktop";
     EXPECT_EQ(windowClass, entry.at("StartupWMClass"));
     CloseAndExpectCleanExit(*program, frame, "class");
 }
@@ -114,7 +114,6 @@ INSTANTIATE_TEST_SUITE_P(IntAndTerm, Signals, testing::Values(SIGINT, SIGTERM),
                              return std::string(param.param == SIGINT ? "SIGINT" : "SIGTERM");
                          });
 
-
 class ArgumentsPeopleTry : public RealWindow, public testing::WithParamInterface<TriedArguments> {};
 
 // Each row reaches the program byte for byte as given, and the program shows the same frame and
@@ -153,7 +152,8 @@ TEST_P(ArgumentsPeopleTry, ReachTheProgramAsGivenAndChangeNothing) {
     EXPECT_EQ(program->Err(), plainErr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ArgumentsPeopleTry, testing::ValuesIn(::ArgumentsPeopleTry()), RowName);
+INSTANTIATE_TEST_SUITE_P(Rows, ArgumentsPeopleTry, testing::ValuesIn(::ArgumentsPeopleTry()),
+                         RowName);
 
 TEST_F(RealWindow, EndsWhenTheXServerGoesAway) {
     const auto program = Launch({});
@@ -171,7 +171,8 @@ TEST_F(RealWindow, EndsWhenTheXServerGoesAway) {
 
 // No display and no drivers named, as on a machine without a desktop, then these entries.
 std::vector<std::string> HeadlessEnv(const std::vector<std::string>& entries) {
-    std::vector<std::string> env{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"};
+    std::vector<std::string> env{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                 "SDL_RENDER_DRIVER"};
     env.insert(env.end(), entries.begin(), entries.end());
     return env;
 }
@@ -221,8 +222,8 @@ TEST_P(Headless, FailsWithTheFacadeLineOrRunsUntilSigtermAsThisSdlDoes) {
     }
     // No frame shows here. Set-up and the frame take a fraction of the first second (under 0.2 s
     // measured, sanitized or not); the next second is the event loop's.
-    ASSERT_FALSE(program->WaitExit(kSetUpSeconds)) << "ended with " << program->status << ": "
-                                                   << program->Out();
+    ASSERT_FALSE(program->WaitExit(kSetUpSeconds))
+        << "ended with " << program->status << ": " << program->Out();
     ExpectKeepsACoreBusy(program->pid, "in the second after its first");
     ASSERT_TRUE(program->Running()) << "ended with " << program->status << ": " << program->Out();
     program->Signal(SIGTERM);
@@ -234,16 +235,32 @@ TEST_P(Headless, FailsWithTheFacadeLineOrRunsUntilSigtermAsThisSdlDoes) {
 INSTANTIATE_TEST_SUITE_P(
     Drivers, Headless,
     testing::Values(
-        HeadlessCase{"X11WithoutAnXServer", {"SDL_VIDEODRIVER=x11"}, "CSDL::Init", "CSDL::Init",
-                     "the x11 driver needs an X server", true},
-        HeadlessCase{"Dummy", {"SDL_VIDEODRIVER=dummy"}, "CSDL::CreateRenderer", nullptr,
+        HeadlessCase{"X11WithoutAnXServer",
+                     {"SDL_VIDEODRIVER=x11"},
+                     "CSDL::Init",
+                     "CSDL::Init",
+                     "the x11 driver needs an X server",
+                     true},
+        HeadlessCase{"Dummy",
+                     {"SDL_VIDEODRIVER=dummy"},
+                     "CSDL::CreateRenderer",
+                     nullptr,
                      "SDL 2's dummy driver has no accelerated renderer; SDL 3's has a software one",
                      true},
         HeadlessCase{"DummyWithTheSoftwareRenderer",
-                     {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"}, nullptr, nullptr,
-                     "the software renderer needs no display", true},
-        HeadlessCase{"NoDriverNamed", {}, nullptr, "CSDL::Init",
-                     "SDL 2 falls back to its offscreen driver; SDL 3 finds no video device", false}),
-    [](const testing::TestParamInfo<HeadlessCase>& param) { return std::string(param.param.name); });
+                     {"SDL_VIDEODRIVER=dummy", "SDL_RENDER_DRIVER=software"},
+                     nullptr,
+                     nullptr,
+                     "the software renderer needs no display",
+                     true},
+        HeadlessCase{"NoDriverNamed",
+                     {},
+                     nullptr,
+                     "CSDL::Init",
+                     "SDL 2 falls back to its offscreen driver; SDL 3 finds no video device",
+                     false}),
+    [](const testing::TestParamInfo<HeadlessCase>& param) {
+        return std::string(param.param.name);
+    });
 
 }  // namespace
