@@ -13,7 +13,7 @@ public:
     // nothing.
     void Poll();
     // True once a quit event has been taken; it is never reset.
-    bool QuitRequested() const;
+    [[nodiscard]] bool QuitRequested() const;
     void Delay(Uint32 ms);
 
     // Position of the last mouse motion in window pixels; 0 until the first one.

@@ -25,10 +25,10 @@ public:
     void Present();
     // The array index of pixel (x, y). The array is row-major without gaps: x counts columns from
     // the left, y rows from the top, and pixel (x, y) is element x + y * width.
-    int Index(int x, int y) const;
+    [[nodiscard]] int Index(int x, int y) const;
     // The two pixel accessors need a buffer and 0 <= x < width, 0 <= y < height; neither checks.
     void SetPixel(int x, int y, CColor c);
-    CColor GetPixel(int x, int y) const;
+    [[nodiscard]] CColor GetPixel(int x, int y) const;
     // Frees the array and destroys the texture (if there is a buffer), the renderer and the window,
     // then shuts SDL down as a whole.
     void Close();
