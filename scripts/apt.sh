@@ -21,6 +21,8 @@ apt_lock_wait=300
 apt_wait=(-o "DPkg::Lock::Timeout=$apt_lock_wait")
 apt_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
     /var/cache/apt/archives/lock)
+# Taken by each install of these scripts for its whole length.
+apt_turn=/tmp/bresenham-line-apt.lock
 
 # lock_holder FILE: "PID (NAME)" of the process that holds a lock on FILE, from the kernel's list of
 # locks (/proc/locks: type, pid, then device and inode); nothing when none does.
@@ -112,10 +114,15 @@ ensure_packages() {
     fi
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${apt_wait[@]}")
+    # These scripts side by side (as .ci/run runs them) install one at a time: apt waits for dpkg's
+    # lock, but its update fails at once where another holds the package lists' lock.
+    local turn=""
+    if { exec {turn}>>"$apt_turn"; } 2>/dev/null; then flock "$turn"; fi
     wait_for_apt_locks || exit 1
     step "Updating apt's package lists" "${apt[@]}" update || exit 1
     step "Installing ${missing[*]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}" ||
         exit 1
+    [ -z "$turn" ] || exec {turn}>&-
 }
 
 # The Debian mirror in this machine's own apt sources, for roots made with debootstrap.
