@@ -36,6 +36,9 @@ new_root() {
     trap remove_root EXIT
     tar -C "$root" -xf "$cache_dir/root-$release.tar"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
+    # dpkg in a root that lives only for this run need not wait for each file to reach the disk, as
+    # in Debian's own container images: a quarter of each install's time.
+    echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
     mount_in_root proc proc -t proc
     mount_in_root tmpfs dev/shm -t tmpfs
     copy_debs "$root_archives" "$root/var/cache/apt/archives/"
