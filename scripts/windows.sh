@@ -6,6 +6,8 @@
 . "$(dirname "${BASH_SOURCE[0]}")/sdl.sh"
 
 windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev)
+# And for its tests GoogleTest's sources, which Debian's googletest package ships.
+windows_test_packages=(googletest)
 windows_toolchain=$PWD/cmake/x86_64-w64-mingw32.cmake
 
 # prepare_windows: builds SDL2 for Windows once; sets sdl_prefix to where it lies.
@@ -16,6 +18,17 @@ prepare_windows() {
     [ -f "$sdl_prefix/bin/SDL2.dll" ] && return 0
     build_sdl_for Windows "$sdl_prefix" cmake -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" \
         -DSDL_SHARED=ON -DSDL_STATIC=OFF
+}
+
+# prepare_windows_gtest: builds GoogleTest for Windows once, from Debian's googletest package; sets
+# gtest_prefix to where it lies.
+prepare_windows_gtest() {
+    local gtest_version
+    gtest_version=$(dpkg-query -W -f='${Version}' googletest)
+    gtest_prefix=$cache_dir/googletest-mingw64-${gtest_version}
+    [ -f "$gtest_prefix/lib/libgtest.a" ] && return 0
+    install_from "GoogleTest $gtest_version for Windows" /usr/src/googletest "$gtest_prefix" \
+        cmake -DCMAKE_TOOLCHAIN_FILE="$windows_toolchain" -DBUILD_GMOCK=OFF
 }
 
 # build_windows PRESET [CMAKE OPTIONS...]: the Release cross build of PRESET (windows, or
