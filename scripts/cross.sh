@@ -3,7 +3,11 @@
 # sysroot of that CPU made once, the project cross-built against it with the CPU's toolchain file,
 # and its tests run with ctest, each program of that CPU started through qemu's user-mode emulator,
 # which the toolchain file names as CMake's emulator and the tests take as their launcher. Nothing
-# of this machine changes: no binfmt entry is registered. Meant to be sourced after setup.sh.
+# of this machine changes: no binfmt entry is registered. Meant to be sourced.
+
+. "$(dirname "${BASH_SOURCE[0]}")/apt.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/cache.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/tests.sh"
 
 # make_sysroot ARCH DIR PACKAGES: makes a Debian 12 sysroot of ARCH holding PACKAGES (a comma-
 # separated list) and what they depend on in DIR, from the mirror in this machine's own apt sources.
@@ -25,21 +29,19 @@ make_sysroot() {
     mv "$partial" "$sysroot"
 }
 
-# cross_test ARCH TRIPLET SYSROOT PACKAGES BUILD_DIR [CMAKE OPTIONS...] [-- CTEST ARGUMENTS...]:
-# installs the cross compiler for TRIPLET, qemu's user-mode emulators and debootstrap, makes the
-# sysroot once, cross-builds the project in BUILD_DIR with cmake/TRIPLET.cmake and runs its tests
-# with ctest. Its status is ctest's.
+# cross_test ARCH TRIPLET SYSROOT PACKAGES PRESET [-- CTEST ARGUMENTS...]: installs the cross
+# compiler for TRIPLET, qemu's user-mode emulators and debootstrap, makes the sysroot once,
+# cross-builds the project with the configure preset PRESET (cmake/TRIPLET.cmake, the sysroot
+# given) and runs its tests with the test preset PRESET. Its status is ctest's.
 cross_test() {
-    local arch=$1 triplet=$2 sysroot=$3 packages=$4 dir=$5 options=()
+    local arch=$1 triplet=$2 sysroot=$3 packages=$4 preset=$5
     shift 5
-    while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
     [ $# -gt 0 ] && shift
     ensure_packages cmake make "g++-$triplet" qemu-user-static debootstrap
     if [ ! -d "$sysroot" ] ||
         { [ -f "$sysroot/.packages" ] && [ "$(cat "$sysroot/.packages")" != "$packages" ]; }; then
         make_sysroot "$arch" "$sysroot" "$packages"
     fi
-    build_in "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/$triplet.cmake" -DCROSS_SYSROOT="$sysroot" \
-        -DBRESENHAM_WERROR=$werror "${options[@]}"
-    run_tests "$dir" --parallel "$(nproc)" "$@"
+    build_in "$preset" -DCROSS_SYSROOT="$sysroot"
+    run_tests "$preset" --parallel "$(nproc)" "$@"
 }

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: Zlib
-# How the scripts show their long steps. Meant to be sourced (scripts/setup.sh does).
+# How the scripts show their long steps. Meant to be sourced (the other scripts/*.sh do).
 #
 #   step TITLE COMMAND...
 #

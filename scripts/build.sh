@@ -1,0 +1,40 @@
+# SPDX-License-Identifier: Zlib
+# Configures and builds the project with the presets of CMakePresets.json, each in its build folder,
+# and builds other projects the legs need (SDL, GoogleTest) into a prefix of the cache. With CI set
+# (to a true value), warnings are errors: the presets read it. Meant to be sourced.
+
+. "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
+
+# preset_dir PRESET: the build folder of a configure preset, as CMakePresets.json names it: build/
+# for the plain one, build-PRESET/ for every other.
+preset_dir() {
+    if [ "$1" = plain ]; then echo build; else echo "build-$1"; fi
+}
+
+# build_in PRESET [CMAKE OPTIONS...] [-- TARGET...]: configures the build of PRESET with these
+# options besides (quick once configured), then builds what changed: everything, or the targets
+# named.
+build_in() {
+    local preset=$1 options=() targets=()
+    shift
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+    [ $# -eq 0 ] || { shift; targets=(--target "$@"); }
+    step "Configuring $(preset_dir "$preset")" cmake --preset "$preset" "${options[@]}" || exit 1
+    step "Building $(preset_dir "$preset")" cmake --build --preset "$preset" "${targets[@]}" \
+        --parallel "$(nproc)" -- --no-print-directory || exit 1
+}
+
+# install_from NAME SOURCE PREFIX CONFIGURE...: another project, from its source folder, configured
+# by CONFIGURE (cmake, or a wrapper such as emscripten's emcmake, with the options of the system it
+# is for), built and installed into PREFIX, which is put in place only when every step went well.
+install_from() {
+    local name=$1 src=$2 prefix=$3 work
+    shift 3
+    work=$(mktemp -d)
+    step "Configuring $name" "$@" -S "$src" -B "$work" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix.partial" || exit 1
+    step "Building $name" cmake --build "$work" --parallel "$(nproc)" || exit 1
+    step "Installing $name" cmake --install "$work" || exit 1
+    rm -rf "$prefix" "$work"
+    mv "$prefix.partial" "$prefix"
+}

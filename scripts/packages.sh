@@ -1,0 +1,40 @@
+# SPDX-License-Identifier: Zlib
+# Which Debian release this is, and the Debian packages the program and its tests need on it.
+# Meant to be sourced.
+
+# The Debian release's number (12, 13, ...). Testing and sid have none in os-release, and count as
+# later than every numbered release. Empty off Debian.
+debian_release=$(. /etc/os-release 2>/dev/null && [ "${ID:-}" = debian ] &&
+    echo "${VERSION_ID:-testing}")
+# debian_from N: this is Debian N or later, testing and sid included.
+debian_from() {
+    [ "$debian_release" = testing ] || [ "${debian_release%%.*}" -ge "$1" ] 2>/dev/null
+}
+
+# What the program needs to build and to show a title bar where SDL draws its own (on Wayland
+# under GNOME, through libdecor, whose plugin is only recommended and so missing from an install
+# without recommends): the gtk plugin, Debian's default, whose bar matches GNOME's own windows;
+# Debian 12 has only the cairo one.
+build_packages=(cmake make g++ libsdl2-dev)
+if debian_from 13; then
+    build_packages+=(libdecor-0-plugin-1-gtk)
+elif [ -n "$debian_release" ]; then
+    build_packages+=(libdecor-0-plugin-1-cairo)
+fi
+
+# What its tests need besides: GoogleTest; for the window tests an X server of their own (Xvfb with
+# its keyboard maps), Xlib and XTest to look and to act, Mesa's software GL and Vulkan for SDL's GL
+# renderers and SDL 3's Vulkan and GPU ones, valgrind, and a window manager with a compositor for
+# the desktop's row.
+test_packages=(libgtest-dev xvfb x11-xkb-utils xkb-data libx11-dev libxtst-dev libgl1-mesa-dri
+    libegl-mesa0 mesa-vulkan-drivers valgrind openbox xcompmgr)
+# From Debian 13 on the window tests also run on Wayland: sway, headless, with grim to read the
+# screen back, jq to read sway's tree, Xwayland for X clients beside it, and libwayland and
+# xkbcommon for the tests' virtual pointer and keyboard; and under GNOME's shell, headless, with
+# buses of their own (dbus-daemon), gdbus to ask the shell, gdctl to scale its monitor and libpng to
+# read its screenshots. Debian 12 stays on X11: its SDL 2.26 Wayland driver crashed under weston
+# 10's headless backend.
+if debian_from 13; then
+    test_packages+=(sway grim jq xwayland libwayland-dev libxkbcommon-dev
+        gnome-shell dbus-daemon libglib2.0-bin mutter-common-bin libpng-dev)
+fi
