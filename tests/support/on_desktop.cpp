@@ -135,13 +135,22 @@ SeenFrame OnDesktop::WaitForFrame(Process& program, Deadline& deadline,
     return seen;
 }
 
+Clock::time_point OnDesktop::ClickCloseButton(const PlacedWindow&) {
+    ADD_FAILURE() << "no close button known on " << desktop->Name();
+    return Clock::now();
+}
+
 void OnDesktop::EndAndExpectCleanExit(Process& program, const PlacedWindow& window, End how,
                                       const std::string& label) {
-    const auto requested = Clock::now();
+    auto requested = Clock::now();
     switch (how) {
         case End::kUserClose:
             ASSERT_TRUE(desktop->Close(program, window))
                 << desktop->Name() << " could not ask for the window's close";
+            break;
+        case End::kCloseButton:
+            requested = ClickCloseButton(window);
+            if (HasFailure()) return;
             break;
         case End::kSigint:
             program.Signal(SIGINT);
