@@ -122,6 +122,13 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     if (!seen.window.found) return;
     const Toplevel window = FindToplevel(*sway);
     const FrameOnScreen& frame = seen.frame;
+    // The window's size counted black along a row and a column, on a picture that takes in the
+    // desktop beyond it, where sway draws its magenta background.
+    const Rect& c = seen.window.content;
+    const FrameOnScreen counted =
+        LookAtFrame(sway->Capture({c.x, c.y, c.width + 2, c.height + 2}),
+                    window.width * row.scale / kFrameWidth,
+                    window.height * row.scale / kFrameHeight, kSwayBlendsEdges);
     std::ostringstream measured;
     measured << "the window " << Size(window.width, window.height) << " in the desktop's units; "
              << Describe(frame);
@@ -139,7 +146,7 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     }
     std::cout << "[ measured ] " << measured.str() << std::endl;
     RecordProperty("window in the desktop's units", Size(window.width, window.height));
-    RecordProperty("window in screen pixels", Size(frame.width, frame.height));
+    RecordProperty("window in screen pixels", Size(counted.width, counted.height));
     RecordProperty("frame", Describe(frame));
 
     EXPECT_EQ(Size(window.width, window.height), Size(unitsWide, unitsHigh))
@@ -150,10 +157,10 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     // Counted black, the window may come a screen pixel short where its edge blends with the
     // desktop.
     const auto covered = [](double size) { return static_cast<int>(std::ceil(size)); };
-    EXPECT_GE(frame.width, covered(unitsWide * row.scale) - 1) << "screen pixels across";
-    EXPECT_LE(frame.width, covered(unitsWide * row.scale)) << "screen pixels across";
-    EXPECT_GE(frame.height, covered(unitsHigh * row.scale) - 1) << "screen pixels down";
-    EXPECT_LE(frame.height, covered(unitsHigh * row.scale)) << "screen pixels down";
+    EXPECT_GE(counted.width, covered(unitsWide * row.scale) - 1) << "screen pixels across";
+    EXPECT_LE(counted.width, covered(unitsWide * row.scale)) << "screen pixels across";
+    EXPECT_GE(counted.height, covered(unitsHigh * row.scale) - 1) << "screen pixels down";
+    EXPECT_LE(counted.height, covered(unitsHigh * row.scale)) << "screen pixels down";
     EXPECT_STREQ(Name(frame.shown), Name(*expected)) << Describe(frame);
     EndAndExpectCleanExit(*program, seen.window, End::kUserClose, std::string(row.name));
 }
