@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: Zlib
+#pragma once
+
+// A place the program's window can be shown: an X server of the test's own (Xvfb, with or without
+// a window manager), a Wayland compositor (sway), GNOME's shell, Wine on an X server. Each is one
+// implementation of Desktop; OnDesktop (tests/support/on_desktop.h) runs the real program on any
+// of them, waits for its frame, ends it and checks its clean exit.
+
+#include <string>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/scaled_frame.h"
+
+// How long the program may take on a desktop, on the clock, only to catch a hang: far from what a
+// loaded machine shows.
+constexpr double kStartTimeout = 30;  // seconds from its start until the window shows the frame
+constexpr double kCloseTimeout = 1;   // seconds from a close request or a signal to its end
+
+// Screen pixels [x, x + width) x [y, y + height).
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// Where a desktop shows the program's window, in screen pixels.
+struct PlacedWindow {
+    bool found = false;
+    unsigned long id = 0;  // the desktop's own name for it: an X window, sway's container id
+    Rect content;          // what the program draws
+    Rect frame;            // with what is drawn around it (a title bar); == content where nothing
+    double scale = 1;      // screen pixels per desktop unit on its output
+    int unitsWidth = 0;    // the content's size in the desktop's units (== content at scale 1)
+    int unitsHeight = 0;
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // For messages: "Xvfb", "openbox on Xvfb", "sway", "GNOME's shell", "Wine on Xvfb".
+    virtual std::string Name() const = 0;
+    // Why it cannot be used; empty once it runs.
+    virtual std::string Error() const = 0;
+    // What a client of it has in its environment, as entries for Process ("NAME=value" sets,
+    // "NAME" alone removes).
+    virtual std::vector<std::string> ClientEnv() const = 0;
+    // The command that runs a program there: argv itself, or with what runs it put in front (wine,
+    // an emulator).
+    virtual std::vector<std::string> Command(std::vector<std::string> argv) const { return argv; }
+    // Seconds from a program's start until its window may show the frame, and from a close request
+    // or a signal until it may end: a desktop that starts programs slowly says so here.
+    virtual double StartTimeout() const { return kStartTimeout; }
+    virtual double CloseTimeout() const { return kCloseTimeout; }
+
+    // The window titled "Bresenham Line" of that process, where it is shown; found false while
+    // there is none.
+    virtual PlacedWindow Find(const Process& program) = 0;
+    // What the screen shows in that area, in its own pixels, clipped to the screen; empty with the
+    // reason in its error where it could not be read.
+    virtual Picture Capture(const Rect& area) = 0;
+    // Asks for the window's close the way this desktop does it when its user closes a window;
+    // tells whether the request could be made.
+    virtual bool Close(const Process& program, const PlacedWindow& window) = 0;
+    // Ends what it started, by pid; names what had to be killed after a SIGTERM ("PID NAME").
+    virtual std::vector<std::string> Stop() = 0;
+};
