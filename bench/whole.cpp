@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/child.h"
+#include "tests/support/text.h"
 #include "tests/support/xsession.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "tests/support/text.h"
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -11,6 +11,7 @@
 
 #include "framebuffer/screen.h"
 #include "tests/support/child.h"
+#include "tests/support/text.h"
 
 namespace {
 

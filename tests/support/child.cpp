@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/support/text.h"
+
 namespace {
 
 constexpr unsigned kTimeoutSeconds = 20;

@@ -16,18 +16,6 @@ struct ChildResult {
     std::vector<std::string> calls;  // the stand-in's record of SDL calls in the child
 };
 
-// How a program's text output ends a line: the C runtime on Windows writes "\n" as CR LF.
-#ifdef _WIN32
-constexpr const char* kLineEnd = "\r\n";
-#else
-constexpr const char* kLineEnd = "\n";
-#endif
-
-std::string ReadFile(const std::string& path);
-
-// The lines of a text, without their line ends (LF, or CR LF as Windows writes them).
-std::vector<std::string> Lines(const std::string& text);
-
 // body runs in a forked child and is handed the path of a file whose lines become calls (the
 // stand-in writes there after fake::TraceTo). If body returns, the child exits with status 0. A
 // child still running after 20 seconds is killed.

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "tests/support/child.h"
+#include "tests/support/text.h"
 
 namespace {
 

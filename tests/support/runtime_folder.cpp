@@ -33,8 +33,3 @@ std::string RuntimeFolder::Socket(const std::string& prefix, const std::string& 
     }
     return "";
 }
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
-}

@@ -23,6 +23,3 @@ public:
 private:
     std::string path;
 };
-
-// The text without the line ends and spaces that end it.
-std::string Trimmed(std::string text);

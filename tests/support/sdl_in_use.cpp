@@ -12,6 +12,7 @@
 
 #include "tests/support/child.h"
 #include "tests/support/process.h"
+#include "tests/support/text.h"
 
 const SdlInUse& TheSdl() {
     static const SdlInUse sdl = [] {

@@ -11,6 +11,7 @@
 
 #include "tests/support/arguments.h"
 #include "tests/support/child.h"
+#include "tests/support/text.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <memory>
 #include <sstream>
 
-#include "tests/support/child.h"
 #include "tests/support/real_program.h"
+#include "tests/support/text.h"
 #include "tests/support/xsession.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/support/child.h"
+#include "tests/support/text.h"
 
 #ifndef BRESENHAM_SANITIZED
 namespace {

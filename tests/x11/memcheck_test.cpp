@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/support/child.h"
+#include "tests/support/text.h"
 
 #ifndef BRESENHAM_SANITIZED
 namespace {
