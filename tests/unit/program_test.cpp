@@ -11,6 +11,7 @@
 
 #include "tests/support/arguments.h"
 #include "tests/support/child.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/text.h"
 
 namespace {
@@ -32,7 +33,7 @@ const Calls kShowing{
 const Calls kClosing{"SDL_DestroyTexture(texture)", "SDL_DestroyRenderer(renderer)",
                      "SDL_DestroyWindow(window)", "SDL_Quit()"};
 
-std::string FramePath() { return "/tmp/frame." + std::to_string(getpid()); }
+std::string FramePath() { return TempDir() + "/frame." + std::to_string(getpid()); }
 
 std::string ReadFrame() {
     std::ifstream in(FramePath(), std::ios::binary);

@@ -24,6 +24,7 @@
 #include <sstream>
 
 #include "tests/support/real_program.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/text.h"
 #include "tests/support/xsession.h"
 
@@ -90,9 +91,8 @@ std::vector<Driver> WindowsRenderDrivers() {
 class FreshPrefix {
 public:
     FreshPrefix() {
-        char folder[] = "/tmp/wine-prefix.XXXXXX";
-        if (mkdtemp(folder) == nullptr) std::abort();
-        dir = folder;
+        dir = MakeTemporaryFolder("wine-prefix");
+        if (dir.empty()) std::abort();
     }
     ~FreshPrefix() {
         Process stop({"wineserver", "-k"}, {"WINEPREFIX=" + dir});

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/support/child.h"
+#include "tests/support/temporary_folder.h"
 #include "tests/support/text.h"
 
 #ifndef BRESENHAM_SANITIZED
@@ -205,7 +206,7 @@ TEST_P(UnderAWindowManager, OnlyTheWindowManagersCloseEndsTheProgramAndNothingIs
     Desktop desktop(server, action.compositor);
     ASSERT_TRUE(desktop.ready) << "openbox" << (action.compositor ? " or xcompmgr" : "")
                                << " did not start";
-    const std::string drawLog = "/tmp/draw." + std::to_string(getpid());
+    const std::string drawLog = TempDir() + "/draw." + std::to_string(getpid());
     unlink(drawLog.c_str());
     const auto program = Launch({"LD_PRELOAD=" DRAW_LOG_LIBRARY, "DRAW_LOG=" + drawLog});
     const Frame frame = WaitForFrame(*program);
