@@ -76,7 +76,7 @@ void ApplyEnvironment(const std::vector<std::string>& entries) {
 
 // The child inherits this process's environment as it is while it starts: the entries are set
 // for that moment and put back after. A program that cannot be started ends at once with 127, as
-// exec's failure does elsewhere.
+// exec's failure does elsewhere, with CreateProcess's error on its standard error.
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
     if (folder.Path().empty()) std::abort();
     std::wstring line;
@@ -94,6 +94,7 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
     std::fflush(nullptr);
     const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         nullptr, &startup, &process);
+    const DWORD error = started ? 0 : GetLastError();
     CloseHandle(startup.hStdOutput);
     CloseHandle(startup.hStdError);
     for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
@@ -101,6 +102,11 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
                                 it->second == L"\1" ? nullptr : it->second.c_str());
     }
     if (!started) {
+        if (std::FILE* err = std::fopen((folder.Path() + "/err").c_str(), "w")) {
+            std::fprintf(err, "CreateProcess failed: error %lu\n",
+                         static_cast<unsigned long>(error));
+            std::fclose(err);
+        }
         ended = true;
         status = 127;
         return;
