@@ -50,8 +50,13 @@ const std::vector<Driver>& RenderDrivers() {
     return drivers;
 }
 
+// The probe is there to tell what SDL does, not whether it leaks: in the sanitized build what SDL
+// and its drivers keep would end it in LeakSanitizer's report, with status 1 and its buffered
+// output lost, so the leak check is off for it (env can still set ASAN_OPTIONS).
 SdlProbe ProbeSdl(const std::vector<std::string>& env) {
-    Process probe(Emulated({SDL_PROBE}), env);
+    std::vector<std::string> entries{"ASAN_OPTIONS=detect_leaks=0"};
+    entries.insert(entries.end(), env.begin(), env.end());
+    Process probe(Emulated({SDL_PROBE}), entries);
     const bool ended = EndWithin(probe, kChildSeconds);
     return ParseSdlProbe(
         probe.Out(),
