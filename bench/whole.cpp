@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/child.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/text.h"
 #include "tests/support/xsession.h"
 
 namespace {
@@ -68,7 +69,7 @@ Run Windowed(XvfbDesktop& desktop, const std::string& program,
 // Instructions of a whole run under SDL's dummy video driver and software renderer, its event loop
 // ended by the first poll.
 double Instructions(const std::string& program, const std::string& quitAtOnce) {
-    const std::string out = "/tmp/whole_bench.callgrind." + std::to_string(getpid());
+    const std::string out = TempDir() + "/whole_bench.callgrind." + std::to_string(getpid());
     Process process({"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, program},
                     {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=dummy",
                      "SDL_RENDER_DRIVER=software", "LD_PRELOAD=" + quitAtOnce});

@@ -24,11 +24,3 @@ install(CODE "
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME "${PROJECT_NAME}-${PROJECT_VERSION}-win64")
 include(CPack)
-
-# The probe that asks the Windows SDL what it offers; the window tests also measure the program
-# against bench/'s bare-SDL baseline, built for Windows like everything else.
-if(BUILD_TESTING)
-  add_executable(windows_probe ${PROJECT_SOURCE_DIR}/tests/windows/windows_probe.cpp)
-  target_link_libraries(windows_probe PRIVATE project_options
-    $<TARGET_NAME_IF_EXISTS:SDL2::SDL2main> SDL2::SDL2)
-endif()

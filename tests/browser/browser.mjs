@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // What the browser tests share: Debian's Chromium, headless, driven by playwright-core; the pages
 // served from the web build; what a page's program printed and how it ended; the canvas read back
-// from a screenshot; and the web SDL's own answers from the probe page (web_probe.c).
+// from a screenshot; and the web SDL's own answers from the probe page, the bare-SDL probe of
+// every build (tests/support/sdl_probe.c).
 
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -169,20 +170,21 @@ export async function setUp() {
   return { origin, browser, renderDrivers };
 }
 
-// What the web SDL says in this browser with this query: the probe page's lines, parsed.
+// What the web SDL says in this browser with this query: the probe page's "key=value" lines
+// (tests/support/sdl_probe.c), read.
 export async function probe(browser, origin, query = "") {
-  const { page, context } = await open(browser, `${origin}/probe/web_probe.html${query}`);
+  const { page, context } = await open(browser, `${origin}/probe/sdl_probe.html${query}`);
   const { status, output } = await waitForExit(page);
   await context.close();
-  const lines = output.split("\n").filter((line) => line !== "");
-  if (status !== 0 || lines.at(-1) !== "done") {
+  const said = new Map(output.split("\n").filter((line) => line.includes("="))
+    .map((line) => [line.slice(0, line.indexOf("=")), line.slice(line.indexOf("=") + 1)]));
+  if (status !== 0 || said.get("done") !== "yes") {
     throw new Error(`the probe ended with status ${status} and printed ${JSON.stringify(output)}`);
   }
-  const value = (name) => lines.filter((line) => line.startsWith(name + " "))
-    .map((line) => line.slice(name.length + 1));
+  const step = said.get("step") ?? "";
   return {
-    renderDrivers: value("render-driver"),
-    videoDriver: value("video-driver")[0] ?? "",
-    failed: value("failed")[0] ?? "",  // "CSDL::Step : SDL's text", or "" when every step ran
+    renderDrivers: (said.get("render-drivers") ?? "").split(",").filter((name) => name !== ""),
+    videoDriver: said.get("video-driver") ?? "",
+    failed: step === "" ? "" : `${step} : ${said.get("error") ?? ""}`,  // "" when every step ran
   };
 }

@@ -17,7 +17,7 @@
 #include <set>
 #include <sstream>
 
-#include "tests/support/child.h"
+#include "tests/support/text.h"
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <iostream>
 
+#include "tests/support/temporary_folder.h"
+#include "tests/support/text.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,9 +21,8 @@ class InstalledProgram : public RealWindow {
 protected:
     void SetUp() override {
         RealWindow::SetUp();
-        char folder[] = "/tmp/prefix.XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        prefix = folder;
+        prefix = MakeTemporaryFolder("prefix");
+        ASSERT_NE(prefix, "");
     }
     void TearDown() override {
         RealWindow::TearDown();

@@ -12,6 +12,7 @@
 #include "framebuffer/screen.h"
 #include "tests/support/child.h"
 #include "tests/support/scaled_frame.h"
+#include "tests/support/text.h"
 
 namespace {
 

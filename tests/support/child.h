@@ -16,25 +16,18 @@ struct ChildResult {
     std::vector<std::string> calls;  // the stand-in's record of SDL calls in the child
 };
 
-// How a program's text output ends a line: the C runtime on Windows writes "\n" as CR LF.
-#ifdef _WIN32
-constexpr const char* kLineEnd = "\r\n";
-#else
-constexpr const char* kLineEnd = "\n";
-#endif
-
-std::string ReadFile(const std::string& path);
-
-// The lines of a text, without their line ends (LF, or CR LF as Windows writes them).
-std::vector<std::string> Lines(const std::string& text);
+// How long a child of RunChild or RunProgram may run: one still running then is killed (status
+// 128 + 9).
+constexpr double kChildSeconds = 20;
 
 // body runs in a forked child and is handed the path of a file whose lines become calls (the
-// stand-in writes there after fake::TraceTo). If body returns, the child exits with status 0. A
-// child still running after 20 seconds is killed.
+// stand-in writes there after fake::TraceTo). If body returns, the child exits with status 0. On
+// Windows the child is this test program run again up to the same call (child_windows.cpp).
 ChildResult RunChild(const std::function<void(const std::string& trace)>& body);
 
-// Runs an executable with these arguments and extra environment entries ("NAME=value"). A program
-// built on the stand-in records its SDL calls into the result.
+// Runs an executable with these arguments and extra environment entries (as for ApplyEnvironment),
+// as a Process. A program built on the stand-in records its SDL
+// calls into the result.
 ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
                        const std::vector<std::string>& env = {});
 

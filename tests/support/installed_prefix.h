@@ -3,22 +3,20 @@
 // The including target defines CMAKE_COMMAND and BUILD_DIR.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 
 #include "tests/support/process.h"
+#include "tests/support/temporary_folder.h"
 
 class InstalledPrefix {
 public:
     InstalledPrefix() {
-        char folder[] = "/tmp/prefix.XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
+        path = MakeTemporaryFolder("prefix");
+        if (path.empty()) {
             error = "no folder for the prefix";
             return;
         }
-        path = folder;
         Process install({CMAKE_COMMAND, "--install", BUILD_DIR, "--prefix", path}, {});
         if (!install.WaitExit(60)) {
             error = "cmake --install did not end";

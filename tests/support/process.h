@@ -2,7 +2,10 @@
 #pragma once
 
 // Programs started as child processes, watched with timeouts: what every test of the real program
-// shares, whatever shows its window.
+// shares, whatever shows its window. Process, EndWithin, RunToEnd, ApplyEnvironment, SecondsSince
+// and WaitFor with seconds are there on every system the tests run on (process.cpp, with
+// process_posix.cpp or process_windows.cpp); the rest, built on what /proc tells, on Linux
+// (process_linux.cpp).
 
 #include <sys/types.h>
 
@@ -10,6 +13,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "tests/support/temporary_folder.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -91,11 +96,17 @@ ThreadActivity MainThreadActivity(pid_t pid, double seconds);
 // when the process or the key is not there.
 double StatusKiB(pid_t pid, const std::string& key);
 
-// A child process with its standard output and error in files. Killed when dropped still running.
+// A child process with its standard output and error in files of a temporary folder of its own.
+// Killed when dropped still running.
 class Process {
 public:
     // env as for ApplyEnvironment; SIGINT and SIGTERM start at their defaults, as from a shell.
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+#ifndef _WIN32
+    // Where there is fork: body runs in a forked child of this process, which exits with status 0
+    // when body returns. SIGINT and SIGTERM start at their defaults there too.
+    explicit Process(const std::function<void()>& body);
+#endif
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -103,6 +114,7 @@ public:
     bool Running();
     // Waits up to seconds for the end; tells whether it came.
     bool WaitExit(double seconds);
+    // On Windows, which has no signals, it ends the process with the status a signal gives here.
     void Signal(int sig);
     std::string Out() const;
     std::string Err() const;
@@ -111,9 +123,16 @@ public:
     int status = -1;  // exit status, or 128 + the signal that ended it
 
 private:
-    std::string dir;
+    TemporaryFolder folder{"process"};
     bool ended = false;
+#ifdef _WIN32
+    void* handle = nullptr;  // the process's
+#endif
 };
+
+// Waits up to seconds for the process to end; where it has not ended by then, kills it (status
+// 128 + SIGKILL's 9) and tells false.
+bool EndWithin(Process& process, double seconds);
 
 // Runs a command to its end, 10 s at the most, and gives its standard output; env as for Process,
 // status as Process's, -1 when it did not end in time (it is then killed).

@@ -3,26 +3,16 @@
 
 #include "tests/support/runtime_folder.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <filesystem>
 
-RuntimeFolder::RuntimeFolder(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + ".XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path = pattern;
-    chmod(path.c_str(), 0700);
-}
-
-RuntimeFolder::~RuntimeFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
+RuntimeFolder::RuntimeFolder(const std::string& prefix) : TemporaryFolder(prefix) {
+    if (Path().empty()) std::abort();
 }
 
 std::string RuntimeFolder::Socket(const std::string& prefix, const std::string& suffix) const {
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(Path(), error)) {
         const std::string name = entry.path().filename().string();
         if (name.size() >= prefix.size() + suffix.size() &&
             name.compare(0, prefix.size(), prefix) == 0 &&
@@ -32,9 +22,4 @@ std::string RuntimeFolder::Socket(const std::string& prefix, const std::string& 
         }
     }
     return "";
-}
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
 }

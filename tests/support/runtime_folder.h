@@ -6,23 +6,14 @@
 
 #include <string>
 
-class RuntimeFolder {
-public:
-    // A folder named /tmp/PREFIX.XXXXXX.
-    explicit RuntimeFolder(const std::string& prefix);
-    ~RuntimeFolder();
-    RuntimeFolder(const RuntimeFolder&) = delete;
-    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+#include "tests/support/temporary_folder.h"
 
-    const std::string& Path() const { return path; }
+class RuntimeFolder : public TemporaryFolder {
+public:
+    // A folder named PREFIX.XXXXXX in TempDir().
+    explicit RuntimeFolder(const std::string& prefix);
 
     // The name of the one socket in the folder whose name starts with prefix and ends with suffix,
     // or "" while there is none.
     std::string Socket(const std::string& prefix, const std::string& suffix = "") const;
-
-private:
-    std::string path;
 };
-
-// The text without the line ends and spaces that end it.
-std::string Trimmed(std::string text);

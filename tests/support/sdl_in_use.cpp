@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: Zlib
-// Asks the SDL under the tests which one it is and which render drivers it lists, and, in a child
-// process, what it does with the program's first steps.
+// Asks the SDL under the tests which one it is and which render drivers it lists, and, through the
+// bare-SDL probe, what it does with the program's first steps.
 
 #include "tests/support/sdl_in_use.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
-
-#include <cstdio>
-#include <sstream>
 
 #include "tests/support/child.h"
 #include "tests/support/process.h"
@@ -53,48 +50,16 @@ const std::vector<Driver>& RenderDrivers() {
     return drivers;
 }
 
-// The child prints the driver, the step, SDL's text and the sizes, a line each, and releases what
-// it made.
+// The probe is there to tell what SDL does, not whether it leaks: in the sanitized build what SDL
+// and its drivers keep would end it in LeakSanitizer's report, with status 1 and its buffered
+// output lost, so the leak check is off for it (env can still set ASAN_OPTIONS).
 SdlProbe ProbeSdl(const std::vector<std::string>& env) {
-    const ChildResult child = RunChild([&](const std::string&) {
-        ApplyEnvironment(env);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            std::printf("\nCSDL::Init\n%s", SDL_GetError());
-            return;
-        }
-        SDL_Window* window = SDL_CreateWindow("probe", SDL_WINDOWPOS_UNDEFINED,
-                                              SDL_WINDOWPOS_UNDEFINED, 640, 480, SDL_WINDOW_SHOWN);
-        SDL_Renderer* renderer =
-            window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-        const char* step = window == nullptr     ? "CSDL::CreateWindow"
-                           : renderer == nullptr ? "CSDL::CreateRenderer"
-                                                 : "";
-        int sizes[4] = {0, 0, 0, 0};
-        if (window != nullptr) SDL_GetWindowSize(window, &sizes[0], &sizes[1]);
-        if (renderer != nullptr) SDL_GetRendererOutputSize(renderer, &sizes[2], &sizes[3]);
-        std::printf("%s\n%s\n%s\n%d %d %d %d %d\n", SDL_GetCurrentVideoDriver(), step,
-                    *step != '\0' ? SDL_GetError() : "", sizes[0], sizes[1], sizes[2], sizes[3],
-                    SDL_GetHintBoolean("SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY", SDL_FALSE) ? 1 : 0);
-        if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-        if (window != nullptr) SDL_DestroyWindow(window);
-        SDL_Quit();
-    });
-    const std::vector<std::string> lines = Lines(child.out);
-    SdlProbe probe;
-    if (lines.size() < 2) {
-        probe.step = "probe";
-        probe.text = "the probe ended with " + std::to_string(child.status);
-        return probe;
-    }
-    probe.videoDriver = lines[0];
-    probe.step = lines[1];
-    probe.text = lines.size() > 2 ? lines[2] : "";
-    if (lines.size() > 3) {
-        std::istringstream sizes(lines[3]);
-        int scaleToDisplay = 0;
-        sizes >> probe.windowWidth >> probe.windowHeight >> probe.drawWidth >> probe.drawHeight >>
-            scaleToDisplay;
-        probe.scaleToDisplay = scaleToDisplay != 0;
-    }
-    return probe;
+    std::vector<std::string> entries{"ASAN_OPTIONS=detect_leaks=0"};
+    entries.insert(entries.end(), env.begin(), env.end());
+    Process probe(Emulated({SDL_PROBE}), entries);
+    const bool ended = EndWithin(probe, kChildSeconds);
+    return ParseSdlProbe(
+        probe.Out(),
+        ended ? "status " + std::to_string(probe.status)
+              : "still running after " + std::to_string(static_cast<int>(kChildSeconds)) + " s");
 }

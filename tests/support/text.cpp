@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
-// Reading a file whole and splitting text into lines, for every platform's child helpers.
+// Reading a file whole, splitting text into lines and trimming its end, on every platform.
 
-#include "tests/support/child.h"
+#include "tests/support/text.h"
 
 #include <fstream>
 #include <sstream>
@@ -21,4 +21,9 @@ std::vector<std::string> Lines(const std::string& text) {
         lines.push_back(line);
     }
     return lines;
+}
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
 }

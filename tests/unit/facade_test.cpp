@@ -8,6 +8,7 @@
 
 #include "facade/sdl.h"
 #include "tests/support/child.h"
+#include "tests/support/text.h"
 #include "tests/unit/fake_sdl.h"
 
 namespace {

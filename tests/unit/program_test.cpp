@@ -12,6 +12,8 @@
 #include "tests/support/arguments.h"
 #include "tests/support/child.h"
 #include "tests/support/scaled_frame.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/text.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ const Calls kShowing{
 const Calls kClosing{"SDL_DestroyTexture(texture)", "SDL_DestroyRenderer(renderer)",
                      "SDL_DestroyWindow(window)", "SDL_Quit()"};
 
-std::string FramePath() { return "/tmp/frame." + std::to_string(getpid()); }
+std::string FramePath() { return TempDir() + "/frame." + std::to_string(getpid()); }
 
 // The bytes of the frame the last run uploaded, taken out of its file.
 std::string TakeUploadedFrame() {

@@ -16,6 +16,7 @@
 
 #include "framebuffer/screen.h"
 #include "tests/support/child.h"
+#include "tests/support/text.h"
 #include "tests/unit/fake_sdl.h"
 
 #ifdef _WIN32

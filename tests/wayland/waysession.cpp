@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/child.h"
+#include "tests/support/text.h"
 
 namespace {
 

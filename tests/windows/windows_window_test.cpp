@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Zlib
 // The Windows build under Wine: the installed bresenham-line.exe on Wine's X11 driver, in an X
 // server of the test's own (Xvfb, no window manager), looked at and closed through Xlib as on
-// Linux. These are native programs; what they ask of the Windows SDL itself they ask of
-// windows_probe.exe, run under the same Wine. The build's own programs (probe, bare-SDL baseline)
-// find their DLLs through WINEPATH, as scripts/test-windows sets it; the installed program needs
-// none.
+// Linux. These are native programs; what they ask of the Windows SDL itself they ask of the
+// bare-SDL probe's Windows build (tests/support/sdl_probe.c), run under the same Wine. The build's
+// own programs (probe, bare-SDL baseline) find their DLLs through WINEPATH, as scripts/test-windows
+// sets it; the installed program needs none.
 
 // GoogleTest before Xlib, whose macros (None, True, False) would break GoogleTest's own names.
 #include <gtest/gtest.h>
@@ -27,6 +27,9 @@
 #include "tests/support/on_desktop.h"
 #include "tests/support/real_program.h"
 #include "tests/support/sdl_in_use.h"
+#include "tests/support/sdl_probe_output.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/text.h"
 #include "tests/support/xsession.h"
 
 namespace {
@@ -61,13 +64,15 @@ void EndWineSession(const std::string& prefix) {
 
 const std::vector<std::string> kTestPrefix{"WINEPREFIX=" WINE_PREFIX};
 
-// What windows_probe.exe prints, a line each, or nothing when it did not end in time.
-std::vector<std::string> Probe(const std::string& what, const std::vector<std::string>& env) {
+// What the Windows SDL itself does with the program's first steps in this environment, asked of the
+// bare-SDL probe's Windows build under the same Wine.
+SdlProbe Probe(const std::vector<std::string>& env) {
     std::vector<std::string> all = Clean(kTestPrefix);
     all.insert(all.end(), env.begin(), env.end());
-    Process probe(UnderWine(WINDOWS_PROBE, {what}), all);
-    if (!probe.WaitExit(kExitTimeout) || probe.status != 0) return {};
-    return Lines(probe.Out());
+    Process probe(UnderWine(WINDOWS_PROBE), all);
+    const bool ended = EndWithin(probe, kExitTimeout);
+    return ParseSdlProbe(probe.Out(), ended ? "status " + std::to_string(probe.status)
+                                            : "still running after the time allowed");
 }
 
 // The render drivers the Windows SDL lists, each asked for by name, after none named. The list is
@@ -85,9 +90,8 @@ std::vector<Driver> WindowsRenderDrivers() {
 class FreshPrefix {
 public:
     FreshPrefix() {
-        char folder[] = "/tmp/wine-prefix.XXXXXX";
-        if (mkdtemp(folder) == nullptr) std::abort();
-        dir = folder;
+        dir = MakeTemporaryFolder("wine-prefix");
+        if (dir.empty()) std::abort();
     }
     ~FreshPrefix() {
         Process stop({"wineserver", "-k"}, {"WINEPREFIX=" + dir});
@@ -188,15 +192,16 @@ TEST_P(RealSdlFailureOnWindows, PrintsTheFacadeLineWithSdlsOwnTextAndExitsOne) {
     const WindowsFailure& c = GetParam();
     std::vector<std::string> env{Display()};
     env.insert(env.end(), c.env.begin(), c.env.end());
-    const std::vector<std::string> sdl = Probe("failure", env);
-    ASSERT_EQ(sdl.size(), 2u) << "the probe did not answer";
-    ASSERT_EQ(sdl[0], c.step) << "SDL fails at another step here: " << sdl[1];
-    ASSERT_NE(sdl[1], "");
+    const SdlProbe sdl = Probe(env);
+    ASSERT_TRUE(sdl.answered) << sdl.text;
+    ASSERT_EQ(sdl.step, std::string("CSDL::") + c.step)
+        << "SDL fails at another step here: " << sdl.text;
+    ASSERT_NE(sdl.text, "");
 
     const auto program = Launch(c.env);
     ASSERT_TRUE(program->WaitExit(kExitTimeout));
     EXPECT_EQ(program->status, 1);
-    EXPECT_EQ(program->Out(), std::string("Error in CSDL::") + c.step + " : " + sdl[1] + "\r\n");
+    EXPECT_EQ(program->Out(), "Error in " + sdl.step + " : " + sdl.text + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -265,9 +270,9 @@ std::string AsShown(const std::string& terminal) {
 // field above that tells the two apart.
 TEST_F(WineWindow, ErrorLineReachesTheConsoleOfCmdItWasStartedFrom) {
     std::vector<std::string> env{Display(), "SDL_VIDEODRIVER=nonexistent"};
-    const std::vector<std::string> sdl = Probe("failure", env);
-    ASSERT_EQ(sdl.size(), 2u) << "the probe did not answer";
-    ASSERT_EQ(sdl[0], "Init") << "SDL fails at another step here: " << sdl[1];
+    const SdlProbe sdl = Probe(env);
+    ASSERT_TRUE(sdl.answered) << sdl.text;
+    ASSERT_EQ(sdl.step, "CSDL::Init") << "SDL fails at another step here: " << sdl.text;
 
     std::string windowsPath = "Z:" WINDOWS_PROGRAM;
     std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
@@ -280,18 +285,19 @@ TEST_F(WineWindow, ErrorLineReachesTheConsoleOfCmdItWasStartedFrom) {
     EXPECT_EQ(console.status, 1) << console.Out();
     EXPECT_NE(console.Out().find("\x1b["), std::string::npos)
         << "not drawn by a console (no cursor control among the bytes): " << console.Out();
-    EXPECT_EQ(AsShown(console.Out()), "Error in CSDL::Init : " + sdl[1] + "\n") << console.Out();
+    EXPECT_EQ(AsShown(console.Out()), "Error in CSDL::Init : " + sdl.text + "\n") << console.Out();
 }
 
 // On Linux SDL's dummy video driver has no accelerated renderer, and the program ends with
 // "Error in CSDL::CreateRenderer". The Windows SDL makes one there, so the program shows its frame
 // to no one and polls on: that is what is checked here.
 TEST_F(WineWindow, DummyVideoDriverRunsOnWithNoWindowUnlikeOnLinux) {
-    const std::vector<std::string> sdl = Probe("failure", {Display(), "SDL_VIDEODRIVER=dummy"});
-    ASSERT_EQ(sdl.size(), 2u) << "the probe did not answer";
-    ASSERT_EQ(sdl[0], "none") << "the Windows SDL fails here too, at " << sdl[0] << ": " << sdl[1];
+    const SdlProbe sdl = Probe({Display(), "SDL_VIDEODRIVER=dummy"});
+    ASSERT_TRUE(sdl.answered) << sdl.text;
+    ASSERT_EQ(sdl.step, "") << "the Windows SDL fails here too, at " << sdl.step << ": "
+                            << sdl.text;
     std::cout << "[ windows ] under the dummy video driver the Windows SDL makes an accelerated "
-              << sdl[1] << " renderer, where on Linux it has none: the program runs on"
+              << sdl.renderer << " renderer, where on Linux it has none: the program runs on"
               << std::endl;
 
     const auto program = Launch({"SDL_VIDEODRIVER=dummy"});

@@ -18,6 +18,8 @@
 #include <thread>
 
 #include "tests/support/child.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/text.h"
 
 #ifndef BRESENHAM_SANITIZED
 namespace {
@@ -206,7 +208,7 @@ protected:
 
 TEST_P(UnderAWindowManager, OnlyTheWindowManagersCloseEndsTheProgramAndNothingIsDrawnAgain) {
     const DesktopAction& action = GetParam();
-    const std::string drawLog = "/tmp/draw." + std::to_string(getpid());
+    const std::string drawLog = TempDir() + "/draw." + std::to_string(getpid());
     unlink(drawLog.c_str());
     const auto program = Launch({"LD_PRELOAD=" DRAW_LOG_LIBRARY, "DRAW_LOG=" + drawLog});
     const SeenFrame seen = WaitForFrame(*program);

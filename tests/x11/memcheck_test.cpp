@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "tests/support/child.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/text.h"
 
 #ifndef BRESENHAM_SANITIZED
 namespace {
@@ -87,7 +89,7 @@ TEST_P(UnderValgrind, LeaksNothingAndMakesNoMemoryError) {
                          << asked.Err();
         }
     }
-    const std::string log = "/tmp/memcheck." + std::to_string(getpid()) + "." + driver.name;
+    const std::string log = TempDir() + "/memcheck." + std::to_string(getpid()) + "." + driver.name;
     std::vector<std::string> valgrind{"valgrind",
                                       "--error-exitcode=99",
                                       "--leak-check=full",

@@ -20,6 +20,7 @@
 #include "tests/support/arguments.h"
 #include "tests/support/child.h"
 #include "tests/support/desktop_entry.h"
+#include "tests/support/text.h"
 
 namespace {
 
