@@ -1,0 +1,353 @@
+// SPDX-License-Identifier: Zlib
+// KWin started nested in a headless sway, in a runtime folder of its own, and what it reports and
+// shows.
+
+#include "tests/kde/kwin_session.h"
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "tests/support/child.h"
+#include "tests/support/title_bar.h"
+
+namespace {
+
+constexpr double kKWinStartTimeout = 20;  // seconds for KWin to come up, Xwayland included
+constexpr int kWidth = 1024;              // KWin's output in logical units
+constexpr int kHeight = 768;
+
+// The capabilities a file grants the program it holds (its security.capability attribute, the
+// permitted set of either version of the kernel's format), 0 where it grants none.
+uint64_t FileCapabilities(const std::string& path) {
+    unsigned char data[24] = {};
+    const ssize_t size = getxattr(path.c_str(), "security.capability", data, sizeof data);
+    if (size < 12) return 0;
+    const auto word = [&](int at) {
+        return static_cast<uint64_t>(data[at]) | static_cast<uint64_t>(data[at + 1]) << 8 |
+               static_cast<uint64_t>(data[at + 2]) << 16 | static_cast<uint64_t>(data[at + 3]) << 24;
+    };
+    uint64_t permitted = word(4);
+    if (size >= 20) permitted |= word(12) << 32;
+    return permitted;
+}
+
+// The capabilities this process and its children can ever hold (its bounding set).
+uint64_t BoundingSet() {
+    std::istringstream status(ReadFile("/proc/self/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("CapBnd:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+    }
+    return ~uint64_t{0};
+}
+
+// The kernel's names of the capabilities in a set, as kwin_wayland's may hold them.
+std::string CapabilityNames(uint64_t set) {
+    static const std::map<int, const char*> names{{23, "cap_sys_nice"}, {24, "cap_sys_resource"}};
+    std::string text;
+    for (int bit = 0; bit < 64; ++bit) {
+        if ((set >> bit & 1) == 0) continue;
+        const auto name = names.find(bit);
+        if (!text.empty()) text += ", ";
+        text += name != names.end() ? name->second : "capability " + std::to_string(bit);
+    }
+    return text;
+}
+
+// The processes below pid, at any depth, from /proc.
+std::set<pid_t> Descendants(pid_t root) {
+    std::map<pid_t, pid_t> parents;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadFile("/proc/" + name + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        parents[std::stoi(name)] = parent;
+    }
+    std::set<pid_t> found;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, parent] : parents) {
+            if ((parent == root || found.count(parent) != 0) && found.insert(pid).second) {
+                grew = true;
+            }
+        }
+    }
+    return found;
+}
+
+bool Alive(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && stat.compare(close + 2, 1, "Z") != 0;
+}
+
+// The shape of a test's KWin window in sway's tree, as "X Y WIDTH HEIGHT".
+std::string HostWindow(const Sway& host) {
+    return Trimmed(host.Run({"sh", "-c",
+                             "swaymsg -r -t get_tree | jq -r '[.. | objects | select(.type? == "
+                             "\"floating_con\")] | first | \"\\(.rect.x) \\(.rect.y) "
+                             "\\(.rect.width) \\(.rect.height)\"'"}));
+}
+
+// The value of NAME in environment entries, or "".
+std::string ValueOf(const std::vector<std::string>& env, const std::string& name) {
+    for (const std::string& entry : env) {
+        if (entry.rfind(name + "=", 0) == 0) return entry.substr(name.size() + 1);
+    }
+    return "";
+}
+
+Rect Scaled(const Rect& logical, int scale) {
+    return {logical.x * scale, logical.y * scale, logical.width * scale, logical.height * scale};
+}
+
+}  // namespace
+
+KWin::KWin(const KWinOptions& options) : scale(options.scale), runtime("kwin-runtime") {
+    host = std::make_unique<Sway>(false, SwayOutput{kWidth * scale, kHeight * scale,
+                                                    static_cast<double>(scale), ""});
+    if (!host->Ready()) {
+        error = "the host compositor: " + host->error;
+        return;
+    }
+    const std::string& dir = runtime.Path();
+    std::filesystem::create_directories(dir + "/home");
+    // Where Xwayland puts its socket, writable by all and sticky as made at boot on a real machine;
+    // KWin does not make it.
+    mkdir("/tmp/.X11-unix", 01777);
+    chmod("/tmp/.X11-unix", 01777);
+
+    // A file capability that this machine's bounding set lacks makes the kernel refuse to run the
+    // program ("Operation not permitted"): Debian 12's kwin_wayland holds cap_sys_resource. A copy
+    // of it holds none and runs as any program does, without what the capability is for (raising
+    // its own limits and priority), which a test's session does not need.
+    std::string program = KWIN_WAYLAND;
+    const uint64_t refused = FileCapabilities(program) & ~BoundingSet();
+    if (refused != 0) {
+        const std::string copy = dir + "/kwin_wayland";
+        std::error_code failed;
+        std::filesystem::copy_file(program, copy, failed);
+        if (failed) {
+            error = "could not copy " + program + ": " + failed.message();
+            return;
+        }
+        chmod(copy.c_str(), 0755);
+        note = program + " holds the file capability " + CapabilityNames(refused) +
+               ", which this machine does not grant, so its copy without it runs instead";
+        program = copy;
+    }
+    version = Trimmed(RunToEnd({program, "--version"}, {}));
+    if (version.rfind("kwin ", 0) == 0) version = version.substr(5);
+
+    std::vector<std::string> argv{program,    "--wayland-display",
+                                  ValueOf(host->ClientEnv(), "XDG_RUNTIME_DIR") + "/" + host->waylandDisplay,
+                                  "--socket", "kwin",
+                                  "--width",  std::to_string(kWidth),
+                                  "--height", std::to_string(kHeight),
+                                  "--scale",  std::to_string(scale),
+                                  "--no-lockscreen"};
+    if (options.xwayland) {
+        // KWin hands the applications it starts the display of its Xwayland; this one writes it
+        // down.
+        const std::string tell = dir + "/tell-display";
+        std::ofstream(tell) << "#!/bin/sh\necho \"$DISPLAY\" > " << dir << "/display.part && mv "
+                            << dir << "/display.part " << dir << "/display\n";
+        chmod(tell.c_str(), 0755);
+        argv.insert(argv.end(), {"--xwayland", tell});
+    }
+    kwin = std::make_unique<Process>(
+        argv, std::vector<std::string>{"XDG_RUNTIME_DIR=" + dir, "HOME=" + dir + "/home",
+                                       "XDG_CONFIG_HOME=" + dir + "/home/.config",
+                                       "LANG=C.UTF-8", "KWIN_COMPOSE=Q",
+                                       "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1", "WAYLAND_DISPLAY",
+                                       "WAYLAND_SOCKET", "DISPLAY", "SWAYSOCK"});
+
+    // Ready once its socket is there, its own protocols are offered, sway shows its output whole
+    // at 0,0 and, with Xwayland, its display has been handed out.
+    std::string globals;
+    std::string shown;
+    const std::string whole = "0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight);
+    const bool up = WaitFor(kKWinStartTimeout, [&] {
+        if (!kwin->Running()) return true;
+        if (runtime.Socket("kwin").empty()) return false;
+        if (options.xwayland) {
+            x11Display = Trimmed(ReadFile(dir + "/display"));
+            if (x11Display.empty()) return false;
+        }
+        globals = Globals();
+        shown = HostWindow(*host);
+        return globals.find("\norg_kde_kwin_fake_input ") != std::string::npos &&
+               globals.find("\norg_kde_plasma_window_management ") != std::string::npos &&
+               shown == whole;
+    });
+    if (!kwin->Running()) {
+        error = "kwin_wayland ended with status " + std::to_string(kwin->status) + ": " +
+                kwin->Err();
+        return;
+    }
+    if (!up) {
+        error = "kwin_wayland not ready within " + std::to_string(kKWinStartTimeout) +
+                " s (socket \"" + runtime.Socket("kwin") + "\", X display \"" + x11Display +
+                "\", sway shows it at \"" + shown + "\", wanted \"" + whole +
+                "\"; its globals:\n" + globals + "): " + kwin->Err();
+        return;
+    }
+    background = std::make_unique<Process>(
+        std::vector<std::string>{KWIN_CLIENT, "background", std::to_string(kWidth),
+                                 std::to_string(kHeight), std::to_string(scale),
+                                 [] {
+                                     std::ostringstream hex;
+                                     hex << std::hex << kDesktopColour;
+                                     return hex.str();
+                                 }()},
+        ClientEnv());
+    if (!WaitFor(10, [&] { return background->Out() == "ready\n" || !background->Running(); }) ||
+        !background->Running()) {
+        error = "KWin did not show the desktop window: " + background->Out() + background->Err();
+    }
+}
+
+KWin::~KWin() { Stop(); }
+
+std::string KWin::Name() const {
+    return "KWin " + version + (x11Display.empty() ? "" : " with Xwayland") + " in sway" +
+           (scale == 1 ? "" : " at scale " + std::to_string(scale));
+}
+
+std::vector<std::string> KWin::ClientEnv() const {
+    return {"XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=kwin", "WAYLAND_SOCKET",
+            "SWAYSOCK", x11Display.empty() ? "DISPLAY" : "DISPLAY=" + x11Display};
+}
+
+std::string KWin::Run(const std::vector<std::string>& argv, int* status) const {
+    return RunToEnd(argv, ClientEnv(), status);
+}
+
+std::string KWin::Globals() const { return "\n" + Run({KWIN_CLIENT, "globals"}); }
+
+KWinWindow KWin::Report(pid_t pid) const {
+    KWinWindow window;
+    std::istringstream lines(Run({KWIN_CLIENT, "windows"}));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        KWinWindow seen;
+        fields >> seen.pid >> seen.frame.x >> seen.frame.y >> seen.frame.width >>
+            seen.frame.height >> seen.client.x >> seen.client.y >> seen.client.width >>
+            seen.client.height >> seen.appId;
+        std::getline(fields >> std::ws, seen.title);
+        if (fields && seen.pid == pid && seen.title == "Bresenham Line") {
+            seen.found = true;
+            return seen;
+        }
+    }
+    return window;
+}
+
+PlacedWindow KWin::Find(const Process& program) {
+    const KWinWindow reported = Report(program.pid);
+    PlacedWindow window;
+    if (!reported.found) return window;
+    window.found = true;
+    window.id = static_cast<unsigned long>(reported.pid);
+    window.content = Scaled(reported.client, scale);
+    window.frame = Scaled(reported.frame, scale);
+    window.scale = scale;
+    window.unitsWidth = reported.client.width;
+    window.unitsHeight = reported.client.height;
+    return window;
+}
+
+Picture KWin::Capture(const Rect& area) {
+    const Picture output = CaptureOutput(*host);
+    if (!output.error.empty()) return output;
+    const int left = std::max(area.x, 0);
+    const int top = std::max(area.y, 0);
+    const int right = std::min(area.x + area.width, output.width);
+    const int bottom = std::min(area.y + area.height, output.height);
+    Picture picture;
+    if (right <= left || bottom <= top) {
+        picture.error = "the area lies off the screen";
+        return picture;
+    }
+    picture.width = right - left;
+    picture.height = bottom - top;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) picture.pixels.push_back(output.At(x, y));
+    }
+    return picture;
+}
+
+bool KWin::Play(const std::vector<std::string>& actions) const {
+    std::vector<std::string> argv{KWIN_CLIENT};
+    for (const std::string& action : actions) {
+        double x = 0;
+        double y = 0;
+        if (std::sscanf(action.c_str(), "move:%lf,%lf", &x, &y) == 2) {
+            std::ostringstream logical;
+            logical << "move:" << x / scale << "," << y / scale;
+            argv.push_back(logical.str());
+        } else {
+            argv.push_back(action);
+        }
+    }
+    int status = -1;
+    return Run(argv, &status) == "done\n" && status == 0;
+}
+
+bool KWin::Close(const Process&, const PlacedWindow& window) {
+    const Rect strip{window.content.x, window.frame.y, window.content.width,
+                     window.content.y - window.frame.y};
+    if (strip.height <= 0) return false;
+    const TitleBar bar = ReadTitleBar(Capture(strip), strip.height / 4);
+    const int button = CloseButton(bar);
+    if (button < 0) return false;
+    const std::string at = "move:" + std::to_string(strip.x + button) + "," +
+                           std::to_string(strip.y + strip.height / 2);
+    return Play({at, "pause:100", "press", "pause:50", "release"});
+}
+
+std::vector<std::string> KWin::Stop() {
+    std::vector<std::string> killed;
+    if (background) {
+        background->Signal(SIGTERM);
+        if (!background->WaitExit(5)) {
+            killed.push_back(std::to_string(background->pid) + " kwin_client");
+        }
+        background.reset();
+    }
+    if (kwin) {
+        // What KWin started (Xwayland) goes with it; whatever is left is stopped by its pid.
+        const std::set<pid_t> started = Descendants(kwin->pid);
+        kwin->Signal(SIGTERM);
+        if (!kwin->WaitExit(10)) killed.push_back(std::to_string(kwin->pid) + " kwin_wayland");
+        kwin.reset();
+        for (const pid_t pid : started) kill(pid, SIGTERM);
+        WaitFor(5, [&] {
+            return std::none_of(started.begin(), started.end(), Alive);
+        });
+        for (const pid_t pid : started) {
+            if (!Alive(pid)) continue;
+            killed.push_back(std::to_string(pid) + " " +
+                             Trimmed(ReadFile("/proc/" + std::to_string(pid) + "/comm")));
+            kill(pid, SIGKILL);
+        }
+    }
+    host.reset();
+    return killed;
+}

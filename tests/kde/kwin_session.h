@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: Zlib
+#pragma once
+
+// What the KDE window tests share: a KWin of their own (kwin_wayland, nested as a window in a
+// headless sway that can be read back), asked what it shows through its own protocols and driven
+// through its fake input (tests/kde/kwin_client.cpp).
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/desktop.h"
+#include "tests/support/process.h"
+#include "tests/support/runtime_folder.h"
+#include "tests/support/scaled_frame.h"
+#include "tests/wayland/waysession.h"
+
+// What KWin reports of a window (org_kde_plasma_window), in its logical coordinates: the desktop's
+// units.
+struct KWinWindow {
+    bool found = false;
+    pid_t pid = 0;
+    Rect frame;   // with the title bar and the outline that KWin's decoration draws
+    Rect client;  // what the program draws
+    std::string appId;
+    std::string title;
+};
+
+// How a KWin is started: the scale of its one output, and whether it runs Xwayland for X clients.
+struct KWinOptions {
+    int scale = 1;
+    bool xwayland = false;
+};
+
+// kwin_wayland with one output of 1024 x 768 logical units (--width, --height, --scale), shown as a
+// window of that size at 0,0 of a headless sway on the pixman renderer whose output has the same
+// scale, so that every screen pixel of KWin's output is one of sway's and grim reads it back as
+// KWin drew it. KWin composites in software (QPainter): it turns OpenGL on only with a DRM device.
+// It has a runtime folder of its own, a home of its own, offers its own protocols to every client
+// (KWIN_WAYLAND_NO_PERMISSION_CHECKS=1), and shows a desktop window of kDesktopColour, against
+// which every edge of a window shows. It needs no D-Bus: without one it goes on without global
+// shortcuts' service. Stopping it stops KWin by its pid, then what it started, then sway.
+class KWin : public Desktop {
+public:
+    explicit KWin(const KWinOptions& options = {});
+    ~KWin() override;
+    KWin(const KWin&) = delete;
+    KWin& operator=(const KWin&) = delete;
+
+    std::string Name() const override;
+    std::string Error() const override { return error; }
+    // The runtime folder, KWin's Wayland display, and the X display of its Xwayland, or "DISPLAY"
+    // to remove it.
+    std::vector<std::string> ClientEnv() const override;
+    // From KWin's report of the process's window, in screen pixels.
+    PlacedWindow Find(const Process& program) override;
+    Picture Capture(const Rect& area) override;
+    // The user's close: the pointer to the close button that the title bar shows at its right end
+    // (found in a capture of the bar), where it rests a moment, and a click.
+    bool Close(const Process& program, const PlacedWindow& window) override;
+    std::vector<std::string> Stop() override;
+
+    // KWin's own report of the process's window titled "Bresenham Line".
+    KWinWindow Report(pid_t pid) const;
+    // Plays kwin_client's actions through KWin's fake input ("move:X,Y" in screen pixels here, the
+    // others as kwin_client reads them); tells whether KWin took them all.
+    bool Play(const std::vector<std::string>& actions) const;
+    // Runs a command as a client of KWin and gives its standard output; status as for Process,
+    // -1 when it did not end within 10 s.
+    std::string Run(const std::vector<std::string>& argv, int* status = nullptr) const;
+    // The names of the globals KWin offers, one a line, each followed by its version.
+    std::string Globals() const;
+
+    static constexpr uint32_t kDesktopColour = 0x2060C0;
+
+    const int scale;
+    std::string version;     // kwin_wayland's, as "6.3.6"
+    std::string note;        // how kwin_wayland had to be run here, or empty
+    std::string x11Display;  // with Xwayland, the X display KWin hands its clients, else empty
+
+private:
+    std::string error;
+    std::unique_ptr<Sway> host;  // stopped last
+    RuntimeFolder runtime;       // dropped after KWin, which is stopped first
+    std::unique_ptr<Process> kwin;
+    std::unique_ptr<Process> background;
+};
