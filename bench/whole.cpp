@@ -34,20 +34,24 @@ struct Run {
 }
 
 // One windowed run; renderer names the environment entries of the renderer to ask for.
-Run Windowed(XServer& server, const std::string& program,
+Run Windowed(XvfbDesktop& desktop, const std::string& program,
              const std::vector<std::string>& renderer) {
     Run run;
-    std::vector<std::string> env{"DISPLAY=" + server.display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
-                                 "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"};
+    std::vector<std::string> env = desktop.ClientEnv();
+    env.insert(env.end(), {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"});
     env.insert(env.end(), renderer.begin(), renderer.end());
     const auto start = Clock::now();
     Process process({program}, env);
-    Frame frame;
-    WaitFor(30, [&] {
-        frame = ReadFrame(server.x);
-        return frame.wrong == 0 || !process.Running();
+    PlacedWindow window;
+    FrameOnScreen frame;
+    WaitFor(kStartTimeout, [&] {
+        window = desktop.Find(process);
+        frame = LookAtFrame(desktop.Capture(window.content), 1, 1);
+        return (window.found && frame.shown == Shown::kExact) || !process.Running();
     });
-    if (frame.wrong != 0) Die(program + ": " + Describe(frame));
+    if (window.content.width != kFrameWidth || window.content.height != kFrameHeight ||
+        frame.shown != Shown::kExact)
+        Die(program + ": " + Describe(frame));
     run.firstFrame = SecondsSince(start);
 
     const double cpu = CpuSeconds(process.pid);
@@ -56,7 +60,7 @@ Run Windowed(XServer& server, const std::string& program,
     run.cores = (CpuSeconds(process.pid) - cpu) / SecondsSince(waiting);
     run.peakMiB = StatusKiB(process.pid, "VmHWM") / 1024;
 
-    RequestClose(server.x, frame.window);
+    desktop.Close(process, window);
     if (!process.WaitExit(5) || process.status != 0) Die(program + " did not close cleanly");
     return run;
 }
@@ -113,8 +117,8 @@ int main(int argc, char** argv) {
     const std::string quitAtOnce = argv[3];
     const int pairs = argc > 4 ? std::atoi(argv[4]) : 10;
 
-    XServer server;
-    if (server.x == nullptr) Die("Xvfb did not start");
+    XvfbDesktop server;
+    if (!server.Error().empty()) Die(server.Error());
     Figure frame{"launch to first correct frame", "s", {}, {}};
     // Where SDL's own start is shortest, so that the program's share of it shows.
     Figure softwareFrame{

@@ -23,6 +23,7 @@ protected:
         prefix = folder;
     }
     void TearDown() override {
+        RealWindow::TearDown();
         std::error_code ignored;
         fs::remove_all(prefix, ignored);
     }
@@ -46,7 +47,7 @@ TEST_F(InstalledProgram, IsFoundByNameInThePrefixBinShowsTheFrameAndClosesWithSt
 
     const std::string path = prefix + "/bin";
     const auto program = Start(Emulated({"bresenham-line"}, path.c_str()), {"PATH=" + path});
-    const Frame frame = WaitForFrame(*program);
+    const SeenFrame seen = WaitForFrame(*program);
     ASSERT_TRUE(program->Running())
         << (program->status == 127 ? "no bresenham-line on PATH=" + path
                                    : "ended with status " + std::to_string(program->status))
@@ -66,8 +67,8 @@ TEST_F(InstalledProgram, IsFoundByNameInThePrefixBinShowsTheFrameAndClosesWithSt
         EXPECT_NE(ReadFile(proc + "/maps").find(" " + installed + "\n"), std::string::npos)
             << installed << " is not among the files mapped into the process";
     }
-    ASSERT_EQ(frame.wrong, 0);
-    CloseAndExpectCleanExit(*program, frame, "installed");
+    ASSERT_TRUE(seen.shown);
+    CloseAndExpectCleanExit(*program, seen.window, "installed");
 }
 
 }  // namespace

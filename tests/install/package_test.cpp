@@ -20,18 +20,18 @@ TEST_F(RealWindow, PackagedProgramStartsByNameShowsTheFrameAndClosesWithStatusZe
     ASSERT_FALSE(root.empty()) << "usage: package_tests ROOT";
     const auto program =
         Start({"chroot", root, "/usr/bin/env", "-i", "PATH=/usr/local/bin:/usr/bin:/bin",
-               "HOME=/tmp/home", "XDG_CACHE_HOME=/tmp/home/.cache", "DISPLAY=" + server.display,
-               "bresenham-line"},
+               "HOME=/tmp/home", "XDG_CACHE_HOME=/tmp/home/.cache",
+               "DISPLAY=" + xvfb->Server().display, "bresenham-line"},
               {});
-    const Frame frame = WaitForFrame(*program);
+    const SeenFrame seen = WaitForFrame(*program);
     ASSERT_TRUE(program->Running())
         << "ended with status " << program->status << ": " << program->Err();
     std::error_code error;
     const auto exe =
         std::filesystem::read_symlink("/proc/" + std::to_string(program->pid) + "/exe", error);
     EXPECT_EQ(exe, std::filesystem::path(root) / "usr/bin/bresenham-line") << error.message();
-    ASSERT_EQ(frame.wrong, 0);
-    CloseAndExpectCleanExit(*program, frame, "packaged");
+    ASSERT_TRUE(seen.shown);
+    CloseAndExpectCleanExit(*program, seen.window, "packaged");
     EXPECT_EQ(program->Err(), "");
 }
 

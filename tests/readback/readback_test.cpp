@@ -11,6 +11,7 @@
 
 #include "framebuffer/screen.h"
 #include "tests/support/child.h"
+#include "tests/support/scaled_frame.h"
 
 namespace {
 
@@ -22,11 +23,10 @@ SDL_Renderer* TheRenderer() {
     return nullptr;
 }
 
-std::string Hex(Uint32 word) {
-    std::ostringstream out;
-    out << std::hex << word;
-    return out.str();
-}
+// The pixel drawn beside the frame, in four distinct channels.
+constexpr int kMarkX = 100;
+constexpr int kMarkY = 200;
+constexpr Uint32 kMark = 0xFF112233;
 
 TEST(Readback, TheFrameComesOutOfSdlInTheColoursItWasDrawnIn) {
     SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -35,30 +35,35 @@ TEST(Readback, TheFrameComesOutOfSdlInTheColoursItWasDrawnIn) {
     s.Open("readback", 640, 480);
     s.CreateBuffer();
     s.Clear(CColor(0, 0, 0, 255));
-    for (int x = 0; x <= 30; ++x) s.SetPixel(x, x / 3, CColor(255, 255, 255, 255));
-    s.SetPixel(100, 200, CColor(0x11, 0x22, 0x33, 0xFF));  // four distinct channels
+    for (int x = 0; x <= kFrameLineLastX; ++x) {
+        s.SetPixel(x, x / kFrameLineRun, CColor(255, 255, 255, 255));
+    }
+    s.SetPixel(kMarkX, kMarkY, CColor(0x11, 0x22, 0x33, 0xFF));
     s.Present();
 
     SDL_Renderer* renderer = TheRenderer();
     ASSERT_NE(renderer, nullptr);
-    std::vector<Uint32> words(640 * 480);
-    ASSERT_EQ(
-        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, words.data(), 640 * 4), 0)
+    std::vector<Uint32> words(kFrameWidth * kFrameHeight);
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, words.data(),
+                                   kFrameWidth * 4),
+              0)
         << SDL_GetError();
-    int wrong = 0;
-    std::string first;
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            Uint32 expected = (x <= 30 && y == x / 3) ? 0xFFFFFFFF : 0xFF000000;
-            if (x == 100 && y == 200) expected = 0xFF112233;
-            const Uint32 word = words[static_cast<std::size_t>(x + 640 * y)];
-            if (word == expected) continue;
-            if (++wrong <= 5)
-                first += " (" + std::to_string(x) + ", " + std::to_string(y) + ")=" + Hex(word);
-        }
-    }
-    EXPECT_EQ(wrong, 0) << "first wrong pixels:" << first;
     s.Close();
+    const std::size_t mark = static_cast<std::size_t>(kMarkX + kFrameWidth * kMarkY);
+    EXPECT_EQ(words[mark], kMark) << std::hex << "the pixel drawn in four channels came out "
+                                  << words[mark];
+    words[mark] = 0xFF000000u | FramePixel(kMarkX, kMarkY);
+    Picture picture;
+    picture.width = kFrameWidth;
+    picture.height = kFrameHeight;
+    int translucent = 0;
+    for (const Uint32 word : words) {
+        picture.pixels.push_back(word & 0xFFFFFFu);
+        translucent += word >> 24 != 0xFFu ? 1 : 0;
+    }
+    const FrameOnScreen frame = LookAtFrame(picture, 1, 1);
+    EXPECT_STREQ(Name(frame.shown), "exact") << Describe(frame);
+    EXPECT_EQ(translucent, 0) << "pixels read back not opaque";
 }
 
 TEST(Readback, AFailedAllocationIsReportedWithSdlsOwnOutOfMemoryText) {

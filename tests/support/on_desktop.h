@@ -68,6 +68,9 @@ protected:
     std::vector<std::string> ProgramEnv(const std::vector<std::string>& env,
                                         bool glFree = false) const;
 
+    // The program under test: the real program built here, unless a room tests another build.
+    virtual std::string ProgramPath() const;
+
     // Starts the real program with these arguments, through the desktop's Command, or behind a
     // wrapper (valgrind) that runs it itself; notes the time in started.
     std::unique_ptr<Process> Launch(const std::vector<std::string>& env,

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr int kLinePixels = 31;
+constexpr int kLinePixels = kFrameLineLastX + 1;
+const std::string kFramePixels = std::to_string(kFrameWidth * kFrameHeight);
 constexpr int kNear = 2;  // screen pixels around the line where a filter may spread it
 // A line pixel is lost where no screen pixel of its square reaches 96 of 255: a linear filter
 // leaves about half of white in one of them (127 for a whole frame pixel split in two at 1.25x),
@@ -86,7 +87,7 @@ LineSquares SquaresOfTheLine(double scaleX, double scaleY) {
     LineSquares line{{}, {INT_MAX, INT_MAX, 0, 0}};
     for (int i = 0; i < kLinePixels; ++i) {
         const Span across = Footprint(i, scaleX);
-        const Span down = Footprint(i / 3, scaleY);
+        const Span down = Footprint(i / kFrameLineRun, scaleY);
         line.squares.push_back({across.from, down.from, across.to, down.to});
         line.bounds = {std::min(line.bounds.left, across.from),
                        std::min(line.bounds.top, down.from), std::max(line.bounds.right, across.to),
@@ -129,7 +130,7 @@ void CountExactBlocks(const Picture& picture, int k, int dimmedRows, FrameOnScre
                 for (int sx = x * k; sx < (x + 1) * k; ++sx) {
                     const uint32_t rgb = picture.At(sx, sy);
                     if (rgb == expected) continue;
-                    if (sy < dimmedRows && expected != 0 && DimmedWhite(rgb)) {
+                    if (sy < dimmedRows && expected != kFrameBackground && DimmedWhite(rgb)) {
                         dimmed = true;
                         continue;
                     }
@@ -229,7 +230,7 @@ FrameOnScreen LookAtFrame(const Picture& picture, double scaleX, double scaleY,
 
 bool Drawn(const FrameOnScreen& frame) {
     return frame.error.empty() && frame.exactBlocks >= kFrameWidth * kFrameHeight * 3 / 4 &&
-           (frame.lost < 31 || frame.reach > 0);
+           (frame.lost < kLinePixels || frame.reach > 0);
 }
 
 std::string Describe(const FrameOnScreen& frame) {
@@ -242,16 +243,18 @@ std::string Describe(const FrameOnScreen& frame) {
                (frame.block == 1 ? std::string("one to one")
                                  : "a " + std::to_string(frame.block) + " x " +
                                        std::to_string(frame.block) + " square") +
-               ", " + std::to_string(frame.exactBlocks) + " of 307200 exact" + Dimmed(frame);
+               ", " + std::to_string(frame.exactBlocks) + " of " + kFramePixels + " exact" +
+               Dimmed(frame);
     }
     if (frame.exactBlocks > 0) {
-        text += ", " + std::to_string(frame.exactBlocks) + " of 307200 frame pixels exact" +
-                Dimmed(frame);
+        text += ", " + std::to_string(frame.exactBlocks) + " of " + kFramePixels +
+                " frame pixels exact" + Dimmed(frame);
     }
     if (!frame.wrong.empty()) text += ", unlike the frame:" + frame.wrong;
     return text + "; the dimmest line pixel peaks at " + std::to_string(frame.dimmestLine) +
-           " of 255, " + std::to_string(frame.lost) + " of 31 lost; away from the line the " +
-           "brightest channel is " + std::to_string(frame.stray) + ", lit pixels reach " +
-           std::to_string(frame.reach) + " screen pixels from it; window pixels lie up to " +
-           std::to_string(frame.softest) + " from black or white";
+           " of 255, " + std::to_string(frame.lost) + " of " + std::to_string(kLinePixels) +
+           " lost; away from the line the " + "brightest channel is " +
+           std::to_string(frame.stray) + ", lit pixels reach " + std::to_string(frame.reach) +
+           " screen pixels from it; window pixels lie up to " + std::to_string(frame.softest) +
+           " from black or white";
 }

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: Zlib
 #pragma once
 
-// The demo's frame as a desktop shows it, scaled or not: a picture read back from the screen, and
-// what it holds of the frame where each of the frame's pixels covers a square, whole or fractional,
-// of screen pixels.
+// The demo's frame and how a picture is compared with it, for every room: a picture read back from
+// a window, the screen or a buffer, and what it holds of the frame, exact or within what a desktop
+// may do to it, where each of the frame's pixels covers a square, whole or fractional, of screen
+// pixels (one pixel each where nothing scales it).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// A picture of the screen: width x height pixels 0xRRGGBB, row by row from the top; empty, with
+#include "tests/support/frame.h"  // generated from tests/support/frame.cmake
+
+// A picture: width x height pixels 0xRRGGBB, row by row from the top; empty, with
 // the reason in error, where none could be read.
 struct Picture {
     int width = 0;
@@ -23,12 +26,11 @@ struct Picture {
     }
 };
 
-constexpr int kFrameWidth = 640;
-constexpr int kFrameHeight = 480;
-
-// The demo's frame: white at (x, x / 3) for x = 0 to 30, opaque black everywhere else.
+// The demo's frame, 0xRRGGBB at (x, y), every pixel opaque: white at (x, x / 3) for x = 0 to 30,
+// black everywhere else.
 constexpr uint32_t FramePixel(int x, int y) {
-    return x >= 0 && x <= 30 && y == x / 3 ? 0xFFFFFFu : 0u;
+    return x >= 0 && x <= kFrameLineLastX && y == x / kFrameLineRun ? kFrameLineColour
+                                                                    : kFrameBackground;
 }
 
 // How the frame shows, from the best to the worst.

@@ -9,10 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+
+#include "tests/support/child.h"
 
 namespace {
 
@@ -84,58 +87,10 @@ Window FindUnder(Display* x, Window parent, const char* title) {
     return found;
 }
 
-std::string Hex(unsigned long value) {
-    std::ostringstream out;
-    out << std::hex << value;
-    return out.str();
-}
-
 }  // namespace
 
 Window FindWindow(Display* x, const char* title) {
     return FindUnder(x, DefaultRootWindow(x), title);
-}
-
-Frame ReadFrame(Display* x) {
-    Frame frame;
-    frame.window = FindWindow(x, "Bresenham Line");
-    XWindowAttributes attributes;
-    if (frame.window == None || XGetWindowAttributes(x, frame.window, &attributes) == 0)
-        return frame;
-    frame.width = attributes.width;
-    frame.height = attributes.height;
-    if (frame.width != 640 || frame.height != 480) return frame;
-    XImage* image = XGetImage(x, frame.window, 0, 0, 640, 480, AllPlanes, ZPixmap);
-    if (image == nullptr) return frame;
-    frame.wrong = 0;
-    for (int py = 0; py < 480; ++py) {
-        for (int px = 0; px < 640; ++px) {
-            const unsigned long pixel = XGetPixel(image, px, py) & 0xFFFFFF;
-            const unsigned long expected = (px <= 30 && py == px / 3) ? 0xFFFFFF : 0;
-            frame.lit += pixel != 0 ? 1 : 0;
-            if (pixel == expected) continue;
-            if (++frame.wrong <= 5) {
-                frame.first +=
-                    " (" + std::to_string(px) + ", " + std::to_string(py) + ")=" + Hex(pixel);
-            }
-        }
-    }
-    XDestroyImage(image);
-    return frame;
-}
-
-std::string Describe(const Frame& frame) {
-    if (frame.window == None) return "no viewable window titled \"Bresenham Line\"";
-    if (frame.width != 640 || frame.height != 480) {
-        return "the window is " + std::to_string(frame.width) + " x " +
-               std::to_string(frame.height);
-    }
-    if (frame.wrong < 0) return "the window's pixels could not be read";
-    return std::to_string(frame.wrong) + " wrong pixels, first:" + frame.first;
-}
-
-bool Drawn(const Frame& frame) {
-    return frame.wrong >= 0 && frame.wrong <= 640 * 480 / 4 && frame.lit > 0;
 }
 
 void RequestClose(Display* x, Window window) {
@@ -200,27 +155,151 @@ bool ManagesNewWindows(Display* x, Process& windowManager) {
     return managed;
 }
 
+// The top-level window that holds window: the window manager's frame around it, or itself.
+Window TopLevel(Display* x, Window window) {
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(x, window, &root, &parent, &children, &count) == 0) return window;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == None) return window;
+        window = parent;
+    }
+}
+
+Rect OnRoot(Display* x, Window window) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x, window, &attributes) == 0) return {};
+    Rect rect{0, 0, attributes.width, attributes.height};
+    RootPosition(x, window, rect.x, rect.y);
+    return rect;
+}
+
+// Sends SIGTERM to a process, waits for its end, and kills it where it does not come; tells
+// whether it had to be killed.
+bool Ended(std::unique_ptr<Process>& process) {
+    if (process == nullptr) return false;
+    process->Signal(SIGTERM);
+    const bool ended = process->WaitExit(10);
+    process.reset();  // killed if it is still there
+    return !ended;
+}
+
 }  // namespace
 
-Desktop::Desktop(const XServer& server, bool withCompositor) {
-    if (server.x == nullptr) return;
+XvfbDesktop::XvfbDesktop(WindowManager wanted) : manager(wanted) {
+    if (server.x == nullptr) {
+        error = "Xvfb did not start";
+        return;
+    }
+    if (manager == WindowManager::kNone) return;
     const std::vector<std::string> env{"DISPLAY=" + server.display};
     windowManager =
         std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, env);
-    ready = ManagesNewWindows(server.x, *windowManager) && windowManager->Running();
-    if (!ready || !withCompositor) return;
+    if (!ManagesNewWindows(server.x, *windowManager) || !windowManager->Running()) {
+        error = "openbox did not start: " + State();
+        return;
+    }
+    if (manager != WindowManager::kOpenboxAndCompositor) return;
     compositor = std::make_unique<Process>(std::vector<std::string>{"xcompmgr"}, env);
     // A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs.
-    ready = WaitFor(10,
-                    [&] {
-                        return XGetSelectionOwner(server.x, AtomOf(server.x, "_NET_WM_CM_S0")) !=
-                                   None ||
-                               !compositor->Running();
-                    }) &&
-            compositor->Running();
+    const bool owns = WaitFor(10, [&] {
+        return XGetSelectionOwner(server.x, AtomOf(server.x, "_NET_WM_CM_S0")) != None ||
+               !compositor->Running();
+    });
+    if (!owns || !compositor->Running()) error = "xcompmgr did not start: " + State();
 }
 
-std::string Desktop::State() {
+std::string XvfbDesktop::Name() const {
+    switch (manager) {
+        case WindowManager::kNone:
+            return "Xvfb";
+        case WindowManager::kOpenbox:
+            return "openbox on Xvfb";
+        case WindowManager::kOpenboxAndCompositor:
+            return "openbox and xcompmgr on Xvfb";
+    }
+    return "Xvfb";
+}
+
+std::vector<std::string> XvfbDesktop::ClientEnv() const {
+    return {"DISPLAY=" + server.display, "WAYLAND_DISPLAY"};
+}
+
+std::vector<std::string> XvfbDesktop::Command(std::vector<std::string> argv) const {
+    return Emulated(argv);
+}
+
+PlacedWindow XvfbDesktop::Find(const Process&) {
+    PlacedWindow placed;
+    if (server.x == nullptr) return placed;
+    const Window window = FindWindow(server.x, "Bresenham Line");
+    if (window == None) return placed;
+    placed.content = OnRoot(server.x, window);
+    if (placed.content.width == 0) return placed;
+    placed.found = true;
+    placed.id = window;
+    placed.frame = OnRoot(server.x, TopLevel(server.x, window));
+    placed.unitsWidth = placed.content.width;
+    placed.unitsHeight = placed.content.height;
+    return placed;
+}
+
+Picture XvfbDesktop::Capture(const Rect& area) {
+    Picture picture;
+    if (server.x == nullptr) {
+        picture.error = "no X server";
+        return picture;
+    }
+    const int screen = DefaultScreen(server.x);
+    const int left = std::max(area.x, 0);
+    const int top = std::max(area.y, 0);
+    const int right = std::min(area.x + area.width, DisplayWidth(server.x, screen));
+    const int bottom = std::min(area.y + area.height, DisplayHeight(server.x, screen));
+    XImage* image = right > left && bottom > top
+                        ? XGetImage(server.x, DefaultRootWindow(server.x), left, top,
+                                    static_cast<unsigned>(right - left),
+                                    static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap)
+                        : nullptr;
+    if (image == nullptr) {
+        picture.error = "the screen's pixels could not be read at " + std::to_string(area.x) +
+                        ", " + std::to_string(area.y);
+        return picture;
+    }
+    picture.width = right - left;
+    picture.height = bottom - top;
+    picture.pixels.reserve(static_cast<size_t>(picture.width) *
+                           static_cast<size_t>(picture.height));
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            picture.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+        }
+    }
+    XDestroyImage(image);
+    return picture;
+}
+
+bool XvfbDesktop::Close(const Process&, const PlacedWindow& window) {
+    if (server.x == nullptr || !window.found) return false;
+    RequestClose(server.x, static_cast<Window>(window.id));
+    return true;
+}
+
+std::vector<std::string> XvfbDesktop::Stop() {
+    std::vector<std::string> killed;
+    for (auto* process : {&compositor, &windowManager}) {
+        if (*process == nullptr) continue;
+        const std::string entry =
+            std::to_string((*process)->pid) + (process == &compositor ? " xcompmgr" : " openbox");
+        if (Ended(*process)) killed.push_back(entry);
+    }
+    server.Stop();
+    return killed;
+}
+
+std::string XvfbDesktop::State() {
     std::string state;
     for (Process* process : {windowManager.get(), compositor.get()}) {
         if (process == nullptr) continue;

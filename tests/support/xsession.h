@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: Zlib
 #pragma once
 
-// What the window tests and the whole-program benchmark share: an X server of their own (Xvfb),
-// and a look at the program's window through Xlib.
+// What the window tests and the whole-program benchmark share: an X server of their own (Xvfb), as
+// a desktop with or without a window manager, and Xlib's requests to the program's window.
 
 #include <X11/Xlib.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "tests/support/desktop.h"
 #include "tests/support/process.h"
 
 // An Xvfb of its own on a free display, 1024 x 768 at 24 bits, no window manager, and a
@@ -34,46 +36,42 @@ private:
 // none.
 Window FindWindow(Display* x, const char* title);
 
-// What the X server shows of the viewable top-level window titled "Bresenham Line".
-struct Frame {
-    Window window = 0;  // None when there is no such window
-    int width = 0;
-    int height = 0;
-    int wrong = -1;     // pixels that differ from the demo's frame; -1 when none could be read
-    std::string first;  // the first few of them
-    int lit = 0;        // pixels that are not black
-};
-
-// Reads the window back from the X server and compares all of its pixels with the demo's frame:
-// white at (x, x / 3) for x = 0 to 30, black everywhere else. The window is looked up anew on each
-// call: SDL may re-create it while it sets up a renderer.
-Frame ReadFrame(Display* x);
-
-// Says what is wrong with a frame, for a failure message.
-std::string Describe(const Frame& frame);
-
-// Whether the window shows something the program drew, right or wrong: its whole size read back,
-// three quarters of its pixels or more as the frame has them (the black is there) and some pixel
-// lit. A window not drawn yet is black all over, or shows what lies beneath it.
-bool Drawn(const Frame& frame);
-
 // Sends the close request that a window manager sends when the user clicks the close button.
 void RequestClose(Display* x, Window window);
 
-// A desktop on the server: the window manager openbox and, if asked for, the compositing manager
-// xcompmgr, which keeps each window's picture while it is covered or moved. Both end with it.
-class Desktop {
+// Which window manager runs on an XvfbDesktop: none, openbox, or openbox with the compositing
+// manager xcompmgr, which keeps each window's picture while it is covered or moved.
+enum class WindowManager { kNone, kOpenbox, kOpenboxAndCompositor };
+
+// An X server of the test's own as a desktop, with the window manager asked for. Without one the
+// window lies on the root as the program made it; with one, in the frame the window manager gives
+// it. Its programs run behind the launcher of a cross build (an emulator), where there is one.
+class XvfbDesktop : public Desktop {
 public:
-    Desktop(const XServer& server, bool compositor);
+    explicit XvfbDesktop(WindowManager manager = WindowManager::kNone);
 
-    bool ready = false;  // the window manager, and the compositor if asked for, run the screen
+    std::string Name() const override;
+    std::string Error() const override { return error; }
+    std::vector<std::string> ClientEnv() const override;
+    std::vector<std::string> Command(std::vector<std::string> argv) const override;
+    PlacedWindow Find(const Process& program) override;
+    Picture Capture(const Rect& area) override;
+    // The close request that a window manager sends when the user clicks the close button.
+    bool Close(const Process& program, const PlacedWindow& window) override;
+    std::vector<std::string> Stop() override;
 
-    // For a failure message: whether each still runs, and what they printed.
+    XServer& Server() { return server; }
+    Display* X() const { return server.x; }
+    // For a failure message: whether the window manager and compositor still run, and what they
+    // printed.
     std::string State();
 
 private:
+    XServer server;
+    WindowManager manager;
     std::unique_ptr<Process> windowManager;
     std::unique_ptr<Process> compositor;
+    std::string error;
 };
 
 // Asks the window manager, as a task bar or pager does (EWMH), to make the window the active one,

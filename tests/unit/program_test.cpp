@@ -11,6 +11,7 @@
 
 #include "tests/support/arguments.h"
 #include "tests/support/child.h"
+#include "tests/support/scaled_frame.h"
 
 namespace {
 
@@ -33,7 +34,8 @@ const Calls kClosing{"SDL_DestroyTexture(texture)", "SDL_DestroyRenderer(rendere
 
 std::string FramePath() { return "/tmp/frame." + std::to_string(getpid()); }
 
-std::string ReadFrame() {
+// The bytes of the frame the last run uploaded, taken out of its file.
+std::string TakeUploadedFrame() {
     std::ifstream in(FramePath(), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
@@ -48,25 +50,26 @@ ChildResult RunDemo(const std::vector<std::string>& args, const std::string& eve
                        "FAKE_SDL_FAIL=" + failing, "FAKE_SDL_ERROR=no such device"});
 }
 
-// Counts the pixels of a 640 x 480 frame of bytes blue, green, red, alpha that are not white on
-// the line (x, x / 3) for x = 0 to 30 and opaque black elsewhere, and names the first few.
-int WrongPixels(const std::string& frame, std::string& first) {
-    int wrong = 0;
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            const bool onLine = x <= 30 && y == x / 3;
-            const std::string expected = onLine ? "\xFF\xFF\xFF\xFF" : std::string("\0\0\0\xFF", 4);
-            if (frame.compare(static_cast<std::size_t>(4 * (x + 640 * y)), 4, expected) == 0)
-                continue;
-            if (++wrong <= 5) first += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
-        }
+// A frame of bytes blue, green, red, alpha, row by row, as a picture; the pixels that are not
+// opaque counted in translucent.
+Picture AsPicture(const std::string& frame, int* translucent) {
+    Picture picture;
+    picture.width = kFrameWidth;
+    picture.height = kFrameHeight;
+    *translucent = 0;
+    const auto byte = [&](std::size_t i) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(frame[i]));
+    };
+    for (std::size_t i = 0; i + 3 < frame.size(); i += 4) {
+        picture.pixels.push_back(byte(i + 2) << 16 | byte(i + 1) << 8 | byte(i));
+        *translucent += byte(i + 3) != 0xFF ? 1 : 0;
     }
-    return wrong;
+    return picture;
 }
 
 TEST(Program, ShowsTheLineOnceThenPollsUntilQuitThenClosesAndExitsZero) {
     const ChildResult run = RunDemo({}, "motion 3 4;key;idle;quit;motion 1 1");
-    const std::string frame = ReadFrame();
+    const std::string frame = TakeUploadedFrame();
 
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
@@ -76,9 +79,11 @@ TEST(Program, ShowsTheLineOnceThenPollsUntilQuitThenClosesAndExitsZero) {
     expected.insert(expected.end(), kClosing.begin(), kClosing.end());
     EXPECT_EQ(run.calls, expected);
 
-    ASSERT_EQ(frame.size(), 640u * 480u * 4u);
-    std::string first;
-    EXPECT_EQ(WrongPixels(frame, first), 0) << "first wrong pixels:" << first;
+    ASSERT_EQ(frame.size(), 4u * kFrameWidth * kFrameHeight);
+    int translucent = 0;
+    const FrameOnScreen uploaded = LookAtFrame(AsPicture(frame, &translucent), 1, 1);
+    EXPECT_STREQ(Name(uploaded.shown), "exact") << Describe(uploaded);
+    EXPECT_EQ(translucent, 0) << "pixels of the frame not opaque";
 }
 
 class ArgumentsPeopleTry : public testing::TestWithParam<TriedArguments> {};
@@ -87,7 +92,7 @@ class ArgumentsPeopleTry : public testing::TestWithParam<TriedArguments> {};
 // same as with no argument.
 TEST_P(ArgumentsPeopleTry, ChangeNoSdlCallNorTheFrame) {
     const ChildResult plain = RunDemo({}, "quit");
-    const std::string plainFrame = ReadFrame();
+    const std::string plainFrame = TakeUploadedFrame();
 #ifdef _WIN32
     std::cout
         << "[ follows  ] Windows: a command line holds at most 32,767 characters, so the long "
@@ -99,7 +104,7 @@ TEST_P(ArgumentsPeopleTry, ChangeNoSdlCallNorTheFrame) {
     EXPECT_EQ(tried.status, plain.status);
     EXPECT_EQ(tried.out, plain.out);
     EXPECT_EQ(tried.calls, plain.calls);
-    EXPECT_TRUE(ReadFrame() == plainFrame) << "another frame was uploaded";
+    EXPECT_TRUE(TakeUploadedFrame() == plainFrame) << "another frame was uploaded";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ArgumentsPeopleTry, testing::ValuesIn(::ArgumentsPeopleTry()),
@@ -113,7 +118,7 @@ TEST_P(ProgramFailure, PrintsTheFacadeErrorLineAndExitsOneWithNoFurtherSdlCall) 
     const std::string function = call.substr(0, call.find('('));
 
     const ChildResult run = RunDemo({}, "quit", function);
-    ReadFrame();
+    TakeUploadedFrame();
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Error in CSDL::" + function.substr(4) + " : no such device" + kLineEnd);

@@ -40,10 +40,10 @@ protected:
     Timing Time(const char* executable) {
         Timing timing;
         const auto program = Start(Emulated({executable}), {});
-        const Frame frame = WaitForFrame(*program);
+        const SeenFrame seen = WaitForFrame(*program);
         timing.start = SecondsSince(started);
         const auto requested = Clock::now();
-        RequestClose(server.x, frame.window);
+        desktop->Close(*program, seen.window);
         EXPECT_TRUE(program->WaitExit(10))
             << executable << " still running after the close request";
         timing.close = SecondsSince(requested);
@@ -57,28 +57,27 @@ protected:
     // correct frame or no size to read.
     double GrowthKiB(const char* executable) {
         const auto program = Start(Emulated({executable}), {});
-        const Frame frame = WaitForFrame(*program);
-        if (frame.wrong != 0) {
+        const SeenFrame seen = WaitForFrame(*program);
+        if (!seen.shown) {
             ADD_FAILURE() << executable << " showed no correct frame";
             return std::nan("");
         }
         const double before = StatusKiB(program->pid, "VmRSS");
-        int rootX = 0;
-        int rootY = 0;
-        RootPosition(server.x, frame.window, rootX, rootY);
-        const KeyCode key = XKeysymToKeycode(server.x, XK_a);
+        const int rootX = seen.window.content.x;
+        const int rootY = seen.window.content.y;
+        const KeyCode key = XKeysymToKeycode(X(), XK_a);
         // A steady stream, as a busy hand makes: a motion and a key every millisecond or so. Far
         // faster, and a slowed machine's SDL queues what it cannot take yet, which is not the
         // program keeping anything.
         const auto streaming = Clock::now();
         for (int i = 0; SecondsSince(streaming) < 4; ++i) {
-            XTestFakeMotionEvent(server.x, -1, rootX + i % 640, rootY + (i * 7) % 480, CurrentTime);
-            XTestFakeKeyEvent(server.x, key, i % 2 == 0, CurrentTime);
-            XSync(server.x, False);
+            XTestFakeMotionEvent(X(), -1, rootX + i % 640, rootY + (i * 7) % 480, CurrentTime);
+            XTestFakeKeyEvent(X(), key, i % 2 == 0, CurrentTime);
+            XSync(X(), False);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const double after = StatusKiB(program->pid, "VmRSS");
-        RequestClose(server.x, frame.window);
+        desktop->Close(*program, seen.window);
         EXPECT_TRUE(program->WaitExit(10));
         if (before < 0 || after < 0) {
             ADD_FAILURE() << "no VmRSS of " << executable << " in /proc";
@@ -197,34 +196,37 @@ bool Move(Display* x, Window program) {
     });
 }
 
-class UnderAWindowManager : public RealWindow, public testing::WithParamInterface<DesktopAction> {};
+class UnderAWindowManager : public RealWindow, public testing::WithParamInterface<DesktopAction> {
+protected:
+    WindowManager Manager() const override {
+        return GetParam().compositor ? WindowManager::kOpenboxAndCompositor
+                                     : WindowManager::kOpenbox;
+    }
+};
 
 TEST_P(UnderAWindowManager, OnlyTheWindowManagersCloseEndsTheProgramAndNothingIsDrawnAgain) {
     const DesktopAction& action = GetParam();
-    Desktop desktop(server, action.compositor);
-    ASSERT_TRUE(desktop.ready) << "openbox" << (action.compositor ? " or xcompmgr" : "")
-                               << " did not start";
     const std::string drawLog = "/tmp/draw." + std::to_string(getpid());
     unlink(drawLog.c_str());
     const auto program = Launch({"LD_PRELOAD=" DRAW_LOG_LIBRARY, "DRAW_LOG=" + drawLog});
-    const Frame frame = WaitForFrame(*program);
-    ASSERT_EQ(frame.wrong, 0) << desktop.State();
+    const SeenFrame seen = WaitForFrame(*program);
+    ASSERT_TRUE(seen.shown) << xvfb->State();
+    const auto window = static_cast<Window>(seen.window.id);
 
-    ASSERT_TRUE(action.act(server.x, frame.window)) << "the window manager did not do it";
+    ASSERT_TRUE(action.act(X(), window)) << "the window manager did not do it";
 
     EXPECT_FALSE(program->WaitExit(0.5)) << "ended with status " << program->status;
     const std::string drawn = ReadFile(drawLog);
     unlink(drawLog.c_str());
     EXPECT_EQ(drawn, "SDL_UpdateTexture\nSDL_RenderCopy\nSDL_RenderPresent\n");
     if (action.compositor) {
-        const Frame after = ReadFrame(server.x);
-        EXPECT_EQ(after.wrong, 0) << Describe(after);
+        const SeenFrame after = LookNow(*program);
+        EXPECT_TRUE(after.shown) << Describe(after.frame);
     }
-    AskToClose(server.x, frame.window);
-    ASSERT_TRUE(program->WaitExit(kCloseTimeout))
-        << "still running after the window manager's close";
-    EXPECT_EQ(program->status, 0);
-    EXPECT_EQ(program->Out(), "");
+    // The window manager's own close, as its title bar's button or a task bar asks for it.
+    const auto requested = Clock::now();
+    AskToClose(X(), window);
+    ExpectCleanExit(*program, requested, std::string(action.name) + " window manager's");
 }
 
 // Minimising drops the window's picture even under a compositor, and the program never draws it

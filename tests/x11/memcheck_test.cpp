@@ -103,10 +103,10 @@ TEST_P(UnderValgrind, LeaksNothingAndMakesNoMemoryError) {
     const auto program = Launch(driver.env, {}, valgrind);
 
     Deadline toFrame = Deadline::WhileWorking(program->pid, kFrameCpuSeconds, kStalledSeconds);
-    const Frame frame = WaitForFrame(*program, toFrame);
-    ASSERT_EQ(frame.wrong, 0);
+    const SeenFrame seen = WaitForFrame(*program, toFrame);
+    ASSERT_TRUE(seen.shown);
     Report(driver.name + " CPU time to the frame", CpuSeconds(program->pid));
-    RequestClose(server.x, frame.window);
+    ASSERT_TRUE(desktop->Close(*program, seen.window));
     const double cpuAtClose = CpuSeconds(program->pid);
     double cpuAtEnd = cpuAtClose;  // its last reading before the end
     Deadline toEnd = Deadline::WhileWorking(program->pid, kEndCpuSeconds, kStalledSeconds);

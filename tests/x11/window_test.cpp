@@ -29,10 +29,10 @@ TEST_P(EveryRenderDriver, ShowsTheLinePixelExactAndClosesWithStatusZero) {
     const Driver& driver = GetParam();
     const auto program = Launch(driver.env, {}, {}, driver.glFree);
 
-    const Frame frame = WaitForFrame(*program);
-    ASSERT_EQ(frame.wrong, 0);
+    const SeenFrame seen = WaitForFrame(*program);
+    ASSERT_TRUE(seen.shown);
     Report(driver.name + " launch-to-frame", SecondsSince(started));
-    CloseAndExpectCleanExit(*program, frame, driver.name);
+    CloseAndExpectCleanExit(*program, seen.window, driver.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EveryRenderDriver, testing::ValuesIn(RenderDrivers()),
@@ -40,10 +40,10 @@ INSTANTIATE_TEST_SUITE_P(Drivers, EveryRenderDriver, testing::ValuesIn(RenderDri
 
 TEST_F(RealWindow, KeepsACoreBusyFromItsFrameOn) {
     const auto program = Launch({});
-    const Frame frame = WaitForFrame(*program);
-    ASSERT_EQ(frame.wrong, 0);
+    const SeenFrame seen = WaitForFrame(*program);
+    ASSERT_TRUE(seen.shown);
     ExpectKeepsACoreBusy(program->pid, "in the second after its frame");
-    CloseAndExpectCleanExit(*program, frame, "busy");
+    CloseAndExpectCleanExit(*program, seen.window, "busy");
 }
 
 // A desktop matches an X11 window to the program's entry, and so shows the entry's name and icon
@@ -51,10 +51,11 @@ TEST_F(RealWindow, KeepsACoreBusyFromItsFrameOn) {
 // itself, from the executable's name, SDL 2 and SDL 3 alike; the test prints what it found.
 TEST_F(RealWindow, ClassIsTheOneItsDesktopEntryMatches) {
     const auto program = Launch({});
-    const Frame frame = WaitForFrame(*program);
-    ASSERT_EQ(frame.wrong, 0);
+    const SeenFrame seen = WaitForFrame(*program);
+    ASSERT_TRUE(seen.shown);
     XClassHint hint{};
-    ASSERT_NE(XGetClassHint(server.x, frame.window, &hint), 0) << "the window has no WM_CLASS";
+    ASSERT_NE(XGetClassHint(X(), static_cast<Window>(seen.window.id), &hint), 0)
+        << "the window has no WM_CLASS";
     const std::string instance = hint.res_name != nullptr ? hint.res_name : "";
     const std::string windowClass = hint.res_class != nullptr ? hint.res_class : "";
     XFree(hint.res_name);
@@ -66,52 +67,45 @@ TEST_F(RealWindow, ClassIsTheOneItsDesktopEntryMatches) {
     ASSERT_EQ(entry.count("StartupWMClass"), 1u)
         << "no StartupWMClass in data/" << kDesktopEntryId << ".desktop";
     EXPECT_EQ(windowClass, entry.at("StartupWMClass"));
-    CloseAndExpectCleanExit(*program, frame, "class");
+    CloseAndExpectCleanExit(*program, seen.window, "class");
 }
 
 TEST_F(RealWindow, PointerMotionAndKeyPressesLeaveItOpenWithTheFrameUnchanged) {
     const auto program = Launch({});
-    const Frame frame = WaitForFrame(*program);
-    ASSERT_EQ(frame.wrong, 0);
+    const SeenFrame seen = WaitForFrame(*program);
+    ASSERT_TRUE(seen.shown);
 
-    int windowX = 0;
-    int windowY = 0;
-    Window child = 0;
-    XTranslateCoordinates(server.x, frame.window, DefaultRootWindow(server.x), 0, 0, &windowX,
-                          &windowY, &child);
+    const Rect& c = seen.window.content;
     for (int step = 0; step < 20; ++step) {
-        XTestFakeMotionEvent(server.x, -1, windowX + 30 * step, windowY + 20 * step, CurrentTime);
+        XTestFakeMotionEvent(X(), -1, c.x + 30 * step, c.y + 20 * step, CurrentTime);
     }
     for (const int key : {XK_a, XK_Escape, XK_Return, XK_space, XK_q, XK_F4}) {
-        const KeyCode code = XKeysymToKeycode(server.x, static_cast<KeySym>(key));
-        XTestFakeKeyEvent(server.x, code, True, CurrentTime);
-        XTestFakeKeyEvent(server.x, code, False, CurrentTime);
+        const KeyCode code = XKeysymToKeycode(X(), static_cast<KeySym>(key));
+        XTestFakeKeyEvent(X(), code, True, CurrentTime);
+        XTestFakeKeyEvent(X(), code, False, CurrentTime);
     }
-    XSync(server.x, False);
+    XSync(X(), False);
 
     EXPECT_FALSE(program->WaitExit(0.5)) << "ended with status " << program->status;
-    const Frame after = ReadFrame(server.x);
-    EXPECT_EQ(after.wrong, 0) << Describe(after);
-    CloseAndExpectCleanExit(*program, after, "after-input");
+    const SeenFrame after = LookNow(*program);
+    EXPECT_TRUE(after.shown) << Describe(after.frame);
+    CloseAndExpectCleanExit(*program, after.window, "after-input");
 }
 
-class Signals : public RealWindow, public testing::WithParamInterface<int> {};
+class Signals : public RealWindow, public testing::WithParamInterface<Ending> {};
 
 TEST_P(Signals, EndTheProgramCleanlyLikeTheCloseButton) {
     const auto program = Launch({});
-    ASSERT_EQ(WaitForFrame(*program).wrong, 0);
-
-    const auto sent = Clock::now();
-    program->Signal(GetParam());
-    ASSERT_TRUE(program->WaitExit(kCloseTimeout)) << "still running after the signal";
-    Report(std::string(strsignal(GetParam())) + " signal-to-exit", SecondsSince(sent));
-    EXPECT_EQ(program->status, 0);
-    EXPECT_EQ(program->Out(), "");
+    const SeenFrame seen = WaitForFrame(*program);
+    ASSERT_TRUE(seen.shown);
+    EndAndExpectCleanExit(*program, seen.window, GetParam().how, GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(IntAndTerm, Signals, testing::Values(SIGINT, SIGTERM),
-                         [](const testing::TestParamInfo<int>& param) {
-                             return std::string(param.param == SIGINT ? "SIGINT" : "SIGTERM");
+INSTANTIATE_TEST_SUITE_P(IntAndTerm, Signals,
+                         testing::Values(Ending{"SIGINT", End::kSigint},
+                                         Ending{"SIGTERM", End::kSigterm}),
+                         [](const testing::TestParamInfo<Ending>& param) {
+                             return std::string(param.param.name);
                          });
 
 class ArgumentsPeopleTry : public RealWindow, public testing::WithParamInterface<TriedArguments> {};
@@ -124,16 +118,16 @@ TEST_P(ArgumentsPeopleTry, ReachTheProgramAsGivenAndChangeNothing) {
     std::string plainErr;
     {
         const auto plain = Launch({});
-        const Frame frame = WaitForFrame(*plain);
-        ASSERT_EQ(frame.wrong, 0);
-        CloseAndExpectCleanExit(*plain, frame, "no-argument");
+        const SeenFrame seen = WaitForFrame(*plain);
+        ASSERT_TRUE(seen.shown);
+        CloseAndExpectCleanExit(*plain, seen.window, "no-argument");
         plainErr = plain->Err();
     }
     if (!plainErr.empty()) std::cout << "[ follows  ] with no argument it says: " << plainErr;
 
     const std::vector<std::string>& args = GetParam().args;
     const auto program = Launch({}, args);
-    const Frame frame = WaitForFrame(*program);
+    const SeenFrame seen = WaitForFrame(*program);
     std::string given = std::string(BRESENHAM_LINE) + '\0';
     for (const std::string& arg : args) given += arg + '\0';
     // Behind an emulator the command line starts with the emulator's own words.
@@ -147,8 +141,8 @@ TEST_P(ArgumentsPeopleTry, ReachTheProgramAsGivenAndChangeNothing) {
     EXPECT_TRUE(got == given) << "the program's command line of " << got.size()
                               << " bytes differs from the one given, of " << given.size()
                               << ", from byte " << differ.first - got.begin();
-    ASSERT_EQ(frame.wrong, 0);
-    CloseAndExpectCleanExit(*program, frame, GetParam().name);
+    ASSERT_TRUE(seen.shown);
+    CloseAndExpectCleanExit(*program, seen.window, GetParam().name);
     EXPECT_EQ(program->Err(), plainErr);
 }
 
@@ -157,9 +151,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, ArgumentsPeopleTry, testing::ValuesIn(::Arguments
 
 TEST_F(RealWindow, EndsWhenTheXServerGoesAway) {
     const auto program = Launch({});
-    ASSERT_EQ(WaitForFrame(*program).wrong, 0);
+    ASSERT_TRUE(WaitForFrame(*program).shown);
 
-    server.Stop();
+    xvfb->Server().Stop();
 
     ASSERT_TRUE(program->WaitExit(10)) << "still running 10 s after the X server went away";
     std::cout << "[ measured ] exit status after losing the X server: " << program->status

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Zlib
-// The look at a frame read back from the screen that the sway and GNOME rows share, on small
+// How every room compares a picture with the demo's frame (tests/support/scaled_frame.h), on small
 // pictures made here: a frame scaled by whole squares, by a nearest or a linear filter, with what a
 // desktop may do to it (its first rows dimmed, its last column and row blended with the desktop),
 // and with the faults that the rows must not take for a frame shown right.

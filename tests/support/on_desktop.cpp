@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: Zlib
+// The real program on a desktop of the test's own: its start, the wait for its frame, its end.
+
+#include "tests/support/on_desktop.h"
+
+#include <cmath>
+#include <csignal>
+
+#include "tests/support/child.h"
+#include "tests/support/real_program.h"
+
+namespace {
+
+// Screen pixels that an edge of a window covers, whole or in part, at a fractional scale.
+int Covered(int units, double scale) { return static_cast<int>(std::ceil(units * scale - 1e-9)); }
+
+std::string Size(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+}  // namespace
+
+void OnDesktop::SetUp() {
+    desktop = MakeDesktop();
+    ASSERT_NE(desktop, nullptr);
+    ASSERT_EQ(desktop->Error(), "") << desktop->Name() << " cannot be used";
+}
+
+void OnDesktop::TearDown() {
+    if (desktop == nullptr) return;
+    const std::vector<std::string> killed = desktop->Stop();
+    std::string names;
+    for (const std::string& entry : killed) names += " (" + entry + ")";
+    EXPECT_TRUE(killed.empty()) << "still there after SIGTERM, killed:" << names;
+}
+
+std::vector<std::string> OnDesktop::ProgramEnv(const std::vector<std::string>& env,
+                                               bool glFree) const {
+    std::vector<std::string> all = desktop->ClientEnv();
+    all.insert(all.end(), {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"});
+#ifdef BRESENHAM_SANITIZED
+    // Under AddressSanitizer in an emulator, llvmpipe's JIT, behind every GL renderer, copies its
+    // code where ASan keeps no shadow and the program dies at its start (SEGV in libLLVM's
+    // RuntimeDyld::emitSection): there the program is kept off GL unless a test names a driver.
+    if (!Launcher().empty()) {
+        all.insert(all.end(), {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"});
+    }
+#endif
+    all.insert(all.end(), env.begin(), env.end());
+    // SDL's Wayland driver draws through Mesa's EGL even for the software renderer with the window
+    // framebuffer kept off GL, so LeakSanitizer is off there as for every GL row (SanitizerEnv).
+    const std::vector<std::string> leakCheck = SanitizerEnv(glFree);
+    all.insert(all.end(), leakCheck.begin(), leakCheck.end());
+    return all;
+}
+
+std::string OnDesktop::ProgramPath() const { return BRESENHAM_LINE; }
+
+std::unique_ptr<Process> OnDesktop::Launch(const std::vector<std::string>& env,
+                                           const std::vector<std::string>& args,
+                                           const std::vector<std::string>& wrapper, bool glFree) {
+    std::vector<std::string> argv{ProgramPath()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (wrapper.empty()) {
+        argv = desktop->Command(argv);
+    } else {
+        argv.insert(argv.begin(), wrapper.begin(), wrapper.end());
+    }
+    return Start(argv, env, glFree);
+}
+
+std::unique_ptr<Process> OnDesktop::Start(const std::vector<std::string>& argv,
+                                          const std::vector<std::string>& env, bool glFree) {
+    const std::vector<std::string> all = ProgramEnv(env, glFree);
+    started = Clock::now();
+    return std::make_unique<Process>(argv, all);
+}
+
+SeenFrame OnDesktop::LookNow(const Process& program, const FrameExpected& expected) {
+    SeenFrame seen;
+    seen.frame.error = "no window to look at";
+    seen.window = desktop->Find(program);
+    const PlacedWindow& w = seen.window;
+    if (!w.found) return seen;
+    // Each frame pixel covers this many screen pixels; the picture takes in a screen pixel beyond
+    // the window on its right and below, so that a window drawn larger than it is shows.
+    const double scaleX = w.unitsWidth * w.scale / kFrameWidth;
+    const double scaleY = w.unitsHeight * w.scale / kFrameHeight;
+    const Picture picture =
+        desktop->Capture({w.content.x, w.content.y, w.content.width + 1, w.content.height + 1});
+    seen.frame = LookAtFrame(picture, scaleX, scaleY, expected.allowance);
+    const bool sized = w.unitsWidth == expected.unitsWidth &&
+                       w.unitsHeight == expected.unitsHeight &&
+                       w.content.width == Covered(w.unitsWidth, w.scale) &&
+                       w.content.height == Covered(w.unitsHeight, w.scale);
+    const bool shows =
+        expected.shows ? expected.shows(seen.frame) : seen.frame.shown == Shown::kExact;
+    seen.shown = sized && shows;
+    return seen;
+}
+
+SeenFrame OnDesktop::WaitForFrame(Process& program, const FrameExpected& expected) {
+    Deadline deadline = Deadline::After(desktop->StartTimeout());
+    return WaitForFrame(program, deadline, expected);
+}
+
+SeenFrame OnDesktop::WaitForFrame(Process& program, Deadline& deadline,
+                                  const FrameExpected& expected) {
+    SeenFrame seen;
+    const Waited waited = WaitForPicture(deadline, [&] {
+        if (!program.Running()) return Look{true, false, {}};
+        seen = LookNow(program, expected);
+        const PlacedWindow& w = seen.window;
+        if (!w.found) return Look{};
+        const bool sized =
+            w.unitsWidth == expected.unitsWidth && w.unitsHeight == expected.unitsHeight;
+        return Look{seen.shown, sized && Drawn(seen.frame),
+                    Size(w.content.width, w.content.height) + ": " + Describe(seen.frame)};
+    });
+    const std::string err = program.Err();  // its end: a desktop's debug output can say much
+    const std::string output = "; program " + std::string(program.Running() ? "running" : "ended") +
+                               ", output: " + program.Out() +
+                               err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
+    const PlacedWindow& w = seen.window;
+    EXPECT_TRUE(w.found) << desktop->Name() << " shows no window titled \"Bresenham Line\""
+                         << HowItEnded(waited, &deadline) << output;
+    if (!w.found) return seen;
+    EXPECT_EQ(Size(w.unitsWidth, w.unitsHeight), Size(expected.unitsWidth, expected.unitsHeight))
+        << "the window's size in the desktop's units, at scale " << w.scale;
+    EXPECT_EQ(Size(w.content.width, w.content.height),
+              Size(Covered(w.unitsWidth, w.scale), Covered(w.unitsHeight, w.scale)))
+        << "screen pixels of the window's content, at scale " << w.scale;
+    EXPECT_TRUE(seen.shown) << "the frame is not " << expected.wanted << ": "
+                            << Describe(seen.frame) << HowItEnded(waited, &deadline) << output;
+    return seen;
+}
+
+void OnDesktop::EndAndExpectCleanExit(Process& program, const PlacedWindow& window, End how,
+                                      const std::string& label) {
+    const auto requested = Clock::now();
+    switch (how) {
+        case End::kUserClose:
+            ASSERT_TRUE(desktop->Close(program, window))
+                << desktop->Name() << " could not ask for the window's close";
+            break;
+        case End::kSigint:
+            program.Signal(SIGINT);
+            break;
+        case End::kSigterm:
+            program.Signal(SIGTERM);
+            break;
+    }
+    ExpectCleanExit(program, requested, label);
+}
+
+void OnDesktop::ExpectCleanExit(Process& program, Clock::time_point requested,
+                                const std::string& label) {
+    ASSERT_TRUE(program.WaitExit(desktop->CloseTimeout()))
+        << "still running " << desktop->CloseTimeout() << " s after the request";
+    Report(label + " close-to-exit", SecondsSince(requested));
+    EXPECT_EQ(program.status, 0) << program.Err();
+    EXPECT_EQ(program.Out(), "");
+}
