@@ -151,8 +151,7 @@ TEST_P(KdeWindow, ShowsTheLineInItsTitledFrameIgnoresInputAndEnds) {
     // x11 whenever an X display is there, and SDL 3 (and the SDL2 API on it) wayland where the
     // compositor offers the FIFO presentation protocol (wp_fifo_manager_v1), else x11.
     const bool fifo = kwin->Globals().find("\nwp_fifo_manager_v1 ") != std::string::npos;
-    const std::string expected =
-        !row.bothDisplays || (TheSdl().onSdl3 && fifo) ? "wayland" : "x11";
+    const std::string expected = !row.bothDisplays || (TheSdl().onSdl3 && fifo) ? "wayland" : "x11";
     const SdlProbe probe = ProbeSdl(ProgramEnv({}));
     std::cout << "[ measured ] under " << kwin->Name() << ", with "
               << (row.bothDisplays ? "WAYLAND_DISPLAY and DISPLAY" : "only WAYLAND_DISPLAY")
@@ -219,8 +218,9 @@ TEST_P(KdeWindow, ShowsTheLineInItsTitledFrameIgnoresInputAndEnds) {
                      window.frame.height + 16};
     const Picture before = kwin->Capture(whole);
     const int buttonX = strip.x + close;
-    ASSERT_TRUE(kwin->Play({"move:" + std::to_string(buttonX) + "," + std::to_string(middle),
-                            "pause:200"}));
+    ASSERT_EQ(
+        kwin->Play({"move:" + std::to_string(buttonX) + "," + std::to_string(middle), "pause:200"}),
+        "");
     const Picture hovered = kwin->Capture(whole);
     const Change change = Compare(before, hovered);
     const Rect box{change.box.x + whole.x, change.box.y + whole.y, change.box.width,
@@ -250,7 +250,7 @@ TEST_P(KdeWindow, ShowsTheLineInItsTitledFrameIgnoresInputAndEnds) {
     }
     input.push_back("move:" + std::to_string(row.scale * 1000) + "," +
                     std::to_string(row.scale * 740));
-    ASSERT_TRUE(kwin->Play(input)) << "KWin did not take the input";
+    ASSERT_EQ(kwin->Play(input), "") << "KWin did not take the input";
     EXPECT_FALSE(program->WaitExit(0.5)) << "ended on input with status " << program->status;
     const SeenFrame after = LookNow(*program, wanted);
     EXPECT_TRUE(after.shown) << "after the input: " << Describe(after.frame);

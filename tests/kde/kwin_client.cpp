@@ -3,15 +3,20 @@
 // to every client (KWIN_WAYLAND_NO_PERMISSION_CHECKS=1), as the tests' nested KWin does.
 //
 //   kwin_client globals        prints the name and version of each global KWin offers, one a line
+//   kwin_client output         prints what KWin tells its clients of its output (wl_output):
+//                              "WIDTHxHEIGHT SCALE", its current mode in pixels and its scale
 //   kwin_client windows        prints KWin's report of each window (org_kde_plasma_window), one a
-//                              line: "PID FX FY FW FH CX CY CW CH APP_ID TITLE", the frame's and the
-//                              client's rectangles in KWin's logical coordinates (the client's
+//                              line: "PID FX FY FW FH CX CY CW CH APP_ID TITLE", the frame's and
+//                              the client's rectangles in KWin's logical coordinates (the client's
 //                              -1 -1 0 0 where KWin does not report it), APP_ID "-" where empty
 //   kwin_client background WIDTH HEIGHT SCALE RRGGBB
 //                              shows a desktop window (org_kde_plasma_surface's desktop role) of
 //                              WIDTH x HEIGHT logical units at 0,0, all of that colour, drawn at
 //                              SCALE screen pixels a unit; prints "ready" once KWin shows it, and
-//                              stays until SIGTERM, so that a window's edges show against it
+//                              stays, answering KWin, until SIGTERM, so that a window's edges show
+//                              against it
+//   kwin_client scale FACTOR   sets the scale of KWin's output (kde_output_management_v2, as the
+//                              desktop's display settings set it), prints "applied" once it has
 //   kwin_client ACTION...      plays the actions through KWin's fake input
 //                              (org_kde_kwin_fake_input), prints "done" once KWin has taken them:
 //                              "move:X,Y" the pointer to (X, Y) in KWin's logical coordinates,
@@ -21,7 +26,9 @@
 // Each ends with status 0, or prints what was missing and ends with 1.
 
 #include <linux/input-event-codes.h>
+#include <poll.h>
 #include <sys/mman.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
@@ -36,6 +43,8 @@
 #include <vector>
 
 #include "fake-input-client-protocol.h"
+#include "kde-output-device-v2-client-protocol.h"
+#include "kde-output-management-v2-client-protocol.h"
 #include "plasma-shell-client-protocol.h"
 #include "plasma-window-management-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -61,6 +70,12 @@ struct Client {
     wl_shm* shm = nullptr;
     xdg_wm_base* shell = nullptr;
     org_kde_plasma_shell* plasmaShell = nullptr;
+    kde_output_management_v2* outputManagement = nullptr;
+    kde_output_device_v2* outputDevice = nullptr;  // the one output's; its events are not read
+    wl_output* output = nullptr;
+    int mode[2] = {0, 0};
+    int scale = 0;
+    bool outputDone = false;
     std::vector<std::string> uuids;  // of the windows KWin announced
     std::map<std::string, Window> windows;
 };
@@ -81,6 +96,14 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
     } else if (std::strcmp(interface, org_kde_plasma_shell_interface.name) == 0) {
         client->plasmaShell =
             static_cast<org_kde_plasma_shell*>(bind(&org_kde_plasma_shell_interface, 1));
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0 && client->output == nullptr) {
+        client->output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+    } else if (std::strcmp(interface, kde_output_management_v2_interface.name) == 0) {
+        client->outputManagement =
+            static_cast<kde_output_management_v2*>(bind(&kde_output_management_v2_interface, 1));
+    } else if (std::strcmp(interface, kde_output_device_v2_interface.name) == 0) {
+        client->outputDevice =
+            static_cast<kde_output_device_v2*>(bind(&kde_output_device_v2_interface, 1));
     } else if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0) {
         const uint32_t wanted = version < 4 ? version : 4;  // keyboard_key came with version 4
         client->fakeInput = static_cast<org_kde_kwin_fake_input*>(
@@ -98,12 +121,8 @@ const wl_registry_listener kRegistryListener = {Global, GlobalRemove};
 
 // The window events this client reads; the others are ignored.
 Window& Of(void* data) { return *static_cast<Window*>(data); }
-void TitleChanged(void* data, org_kde_plasma_window*, const char* title) {
-    Of(data).title = title;
-}
-void AppIdChanged(void* data, org_kde_plasma_window*, const char* appId) {
-    Of(data).appId = appId;
-}
+void TitleChanged(void* data, org_kde_plasma_window*, const char* title) { Of(data).title = title; }
+void AppIdChanged(void* data, org_kde_plasma_window*, const char* appId) { Of(data).appId = appId; }
 void StateChanged(void*, org_kde_plasma_window*, uint32_t) {}
 void VirtualDesktopChanged(void*, org_kde_plasma_window*, int32_t) {}
 void ThemedIconNameChanged(void*, org_kde_plasma_window*, const char*) {}
@@ -135,13 +154,31 @@ void ClientGeometry(void* data, org_kde_plasma_window*, int32_t x, int32_t y, ui
     window.client[3] = static_cast<int>(height);
 }
 
-const org_kde_plasma_window_listener kWindowListener = {
-    TitleChanged,    AppIdChanged,    StateChanged,   VirtualDesktopChanged,
-    ThemedIconNameChanged, Unmapped,  InitialState,   ParentWindow,
-    Geometry,        IconChanged,     PidChanged,     DesktopEntered,
-    DesktopLeft,     ApplicationMenu, ActivityEntered, ActivityLeft,
-    ResourceName,    ClientGeometry,
-};
+// The listeners are filled by name: a newer protocol file has more events, which KWin sends only
+// to a client that bound a newer version than this one binds.
+org_kde_plasma_window_listener WindowListener() {
+    org_kde_plasma_window_listener listener{};
+    listener.title_changed = TitleChanged;
+    listener.app_id_changed = AppIdChanged;
+    listener.state_changed = StateChanged;
+    listener.virtual_desktop_changed = VirtualDesktopChanged;
+    listener.themed_icon_name_changed = ThemedIconNameChanged;
+    listener.unmapped = Unmapped;
+    listener.initial_state = InitialState;
+    listener.parent_window = ParentWindow;
+    listener.geometry = Geometry;
+    listener.icon_changed = IconChanged;
+    listener.pid_changed = PidChanged;
+    listener.virtual_desktop_entered = DesktopEntered;
+    listener.virtual_desktop_left = DesktopLeft;
+    listener.application_menu = ApplicationMenu;
+    listener.activity_entered = ActivityEntered;
+    listener.activity_left = ActivityLeft;
+    listener.resource_name_changed = ResourceName;
+    listener.client_geometry = ClientGeometry;
+    return listener;
+}
+const org_kde_plasma_window_listener kWindowListener = WindowListener();
 
 void ShowDesktopChanged(void*, org_kde_plasma_window_management*, uint32_t) {}
 void WindowById(void*, org_kde_plasma_window_management*, uint32_t) {}
@@ -152,17 +189,24 @@ void WindowWithUuid(void* data, org_kde_plasma_window_management*, uint32_t, con
 }
 void StackingOrderChanged(void*, org_kde_plasma_window_management*) {}
 
-const org_kde_plasma_window_management_listener kManagementListener = {
-    ShowDesktopChanged, WindowById, StackingOrder, StackingOrderUuids, WindowWithUuid, StackingOrderChanged,
-};
+org_kde_plasma_window_management_listener ManagementListener() {
+    org_kde_plasma_window_management_listener listener{};
+    listener.show_desktop_changed = ShowDesktopChanged;
+    listener.window = WindowById;
+    listener.stacking_order_changed = StackingOrder;
+    listener.stacking_order_uuid_changed = StackingOrderUuids;
+    listener.window_with_uuid = WindowWithUuid;
+    listener.stacking_order_changed_2 = StackingOrderChanged;
+    return listener;
+}
+const org_kde_plasma_window_management_listener kManagementListener = ManagementListener();
 
 int ListWindows(wl_display* display, Client& client) {
     if (client.management == nullptr) {
         std::printf("KWin offers no org_kde_plasma_window_management\n");
         return 1;
     }
-    org_kde_plasma_window_management_add_listener(client.management, &kManagementListener,
-                                                  &client);
+    org_kde_plasma_window_management_add_listener(client.management, &kManagementListener, &client);
     wl_display_roundtrip(display);
     for (const std::string& uuid : client.uuids) {
         Window& window = client.windows[uuid];
@@ -251,10 +295,13 @@ const xdg_surface_listener kSurfaceListener = {SurfaceConfigure};
 
 void ToplevelConfigure(void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {}
 void ToplevelClose(void*, xdg_toplevel*) {}
-void ToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
-void ToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
-const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
-                                                 ToplevelCapabilities};
+xdg_toplevel_listener ToplevelListener() {
+    xdg_toplevel_listener listener{};
+    listener.configure = ToplevelConfigure;
+    listener.close = ToplevelClose;
+    return listener;
+}
+const xdg_toplevel_listener kToplevelListener = ToplevelListener();
 
 void Presented(void* data, wl_callback* callback, uint32_t) {
     static_cast<Background*>(data)->shown = true;
@@ -278,8 +325,8 @@ wl_buffer* Filled(wl_shm* shm, int width, int height, uint32_t colour) {
     for (size_t i = 0; i < size / 4; ++i) pixels[i] = 0xFF000000u | colour;
     munmap(memory, size);
     wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(size));
-    wl_buffer* buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride,
-                                                  WL_SHM_FORMAT_XRGB8888);
+    wl_buffer* buffer =
+        wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
     return buffer;
@@ -341,9 +388,83 @@ int ShowBackground(wl_display* display, Client& client, const std::vector<std::s
     }
     std::printf("ready\n");
     std::fflush(stdout);
-    int sig = 0;
-    sigwait(&end, &sig);
+    // KWin's pings are answered until SIGTERM comes: a window that does not answer them is shown
+    // as not responding.
+    const int ended = signalfd(-1, &end, SFD_CLOEXEC);
+    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {ended, POLLIN, 0}};
+    while (wl_display_flush(display) >= 0 && poll(fds, 2, -1) > 0 && fds[1].revents == 0) {
+        if (wl_display_dispatch(display) < 0) break;
+    }
+    close(ended);
     return 0;
+}
+
+void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                    const char*, int32_t) {}
+void OutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+    auto* client = static_cast<Client*>(data);
+    if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
+    client->mode[0] = width;
+    client->mode[1] = height;
+}
+void OutputDone(void* data, wl_output*) { static_cast<Client*>(data)->outputDone = true; }
+void OutputScale(void* data, wl_output*, int32_t factor) {
+    static_cast<Client*>(data)->scale = factor;
+}
+wl_output_listener OutputListener() {
+    wl_output_listener listener{};
+    listener.geometry = OutputGeometry;
+    listener.mode = OutputMode;
+    listener.done = OutputDone;
+    listener.scale = OutputScale;
+    return listener;
+}
+const wl_output_listener kOutputListener = OutputListener();
+
+int ShowOutput(wl_display* display, Client& client) {
+    if (client.output == nullptr) {
+        std::printf("KWin offers no wl_output\n");
+        return 1;
+    }
+    wl_output_add_listener(client.output, &kOutputListener, &client);
+    while (!client.outputDone && wl_display_dispatch(display) >= 0) {
+    }
+    std::printf("%dx%d %d\n", client.mode[0], client.mode[1], client.scale);
+    return 0;
+}
+
+// What KWin answered to a configuration: 0 while it has not, 1 applied, -1 failed.
+void Applied(void* data, kde_output_configuration_v2*) { *static_cast<int*>(data) = 1; }
+void Failed(void* data, kde_output_configuration_v2*) { *static_cast<int*>(data) = -1; }
+kde_output_configuration_v2_listener ConfigurationListener() {
+    kde_output_configuration_v2_listener listener{};
+    listener.applied = Applied;
+    listener.failed = Failed;
+    return listener;
+}
+const kde_output_configuration_v2_listener kConfigurationListener = ConfigurationListener();
+
+int SetScale(wl_display* display, Client& client, const std::vector<std::string>& args) {
+    double factor = 0;
+    if (args.size() != 2 || std::sscanf(args[1].c_str(), "%lf", &factor) != 1 || factor <= 0) {
+        std::printf("usage: kwin_client scale FACTOR\n");
+        return 1;
+    }
+    if (client.outputManagement == nullptr || client.outputDevice == nullptr) {
+        std::printf("KWin offers no kde_output_management_v2 or kde_output_device_v2\n");
+        return 1;
+    }
+    int answer = 0;
+    kde_output_configuration_v2* configuration =
+        kde_output_management_v2_create_configuration(client.outputManagement);
+    kde_output_configuration_v2_add_listener(configuration, &kConfigurationListener, &answer);
+    kde_output_configuration_v2_scale(configuration, client.outputDevice,
+                                      wl_fixed_from_double(factor));
+    kde_output_configuration_v2_apply(configuration);
+    while (answer == 0 && wl_display_dispatch(display) >= 0) {
+    }
+    std::printf("%s\n", answer > 0 ? "applied" : "failed");
+    return answer > 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -366,6 +487,10 @@ int main(int argc, char* argv[]) {
     int status = 0;
     if (args[0] == "globals") {
         for (const std::string& global : client.globals) std::printf("%s\n", global.c_str());
+    } else if (args[0] == "output") {
+        status = ShowOutput(display, client);
+    } else if (args[0] == "scale") {
+        status = SetScale(display, client, args);
     } else if (args[0] == "background") {
         status = ShowBackground(display, client, args);
     } else if (args[0] == "windows") {

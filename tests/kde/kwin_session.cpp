@@ -34,7 +34,8 @@ uint64_t FileCapabilities(const std::string& path) {
     if (size < 12) return 0;
     const auto word = [&](int at) {
         return static_cast<uint64_t>(data[at]) | static_cast<uint64_t>(data[at + 1]) << 8 |
-               static_cast<uint64_t>(data[at + 2]) << 16 | static_cast<uint64_t>(data[at + 3]) << 24;
+               static_cast<uint64_t>(data[at + 2]) << 16 |
+               static_cast<uint64_t>(data[at + 3]) << 24;
     };
     uint64_t permitted = word(4);
     if (size >= 20) permitted |= word(12) << 32;
@@ -120,8 +121,8 @@ Rect Scaled(const Rect& logical, int scale) {
 }  // namespace
 
 KWin::KWin(const KWinOptions& options) : scale(options.scale), runtime("kwin-runtime") {
-    host = std::make_unique<Sway>(false, SwayOutput{kWidth * scale, kHeight * scale,
-                                                    static_cast<double>(scale), ""});
+    host = std::make_unique<Sway>(
+        false, SwayOutput{kWidth * scale, kHeight * scale, static_cast<double>(scale), ""});
     if (!host->Ready()) {
         error = "the host compositor: " + host->error;
         return;
@@ -155,13 +156,19 @@ KWin::KWin(const KWinOptions& options) : scale(options.scale), runtime("kwin-run
     version = Trimmed(RunToEnd({program, "--version"}, {}));
     if (version.rfind("kwin ", 0) == 0) version = version.substr(5);
 
-    std::vector<std::string> argv{program,    "--wayland-display",
-                                  ValueOf(host->ClientEnv(), "XDG_RUNTIME_DIR") + "/" + host->waylandDisplay,
-                                  "--socket", "kwin",
-                                  "--width",  std::to_string(kWidth),
-                                  "--height", std::to_string(kHeight),
-                                  "--scale",  std::to_string(scale),
-                                  "--no-lockscreen"};
+    std::vector<std::string> argv{
+        program,
+        "--wayland-display",
+        ValueOf(host->ClientEnv(), "XDG_RUNTIME_DIR") + "/" + host->waylandDisplay,
+        "--socket",
+        "kwin",
+        "--width",
+        std::to_string(kWidth * scale),
+        "--height",
+        std::to_string(kHeight * scale),
+        "--scale",
+        std::to_string(scale),
+        "--no-lockscreen"};
     if (options.xwayland) {
         // KWin hands the applications it starts the display of its Xwayland; this one writes it
         // down.
@@ -173,16 +180,13 @@ KWin::KWin(const KWinOptions& options) : scale(options.scale), runtime("kwin-run
     }
     kwin = std::make_unique<Process>(
         argv, std::vector<std::string>{"XDG_RUNTIME_DIR=" + dir, "HOME=" + dir + "/home",
-                                       "XDG_CONFIG_HOME=" + dir + "/home/.config",
-                                       "LANG=C.UTF-8", "KWIN_COMPOSE=Q",
-                                       "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1", "WAYLAND_DISPLAY",
-                                       "WAYLAND_SOCKET", "DISPLAY", "SWAYSOCK"});
+                                       "XDG_CONFIG_HOME=" + dir + "/home/.config", "LANG=C.UTF-8",
+                                       "KWIN_COMPOSE=Q", "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1",
+                                       "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "SWAYSOCK"});
 
-    // Ready once its socket is there, its own protocols are offered, sway shows its output whole
-    // at 0,0 and, with Xwayland, its display has been handed out.
+    // Ready once its socket is there, its own protocols are offered and, with Xwayland, its display
+    // has been handed out.
     std::string globals;
-    std::string shown;
-    const std::string whole = "0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight);
     const bool up = WaitFor(kKWinStartTimeout, [&] {
         if (!kwin->Running()) return true;
         if (runtime.Socket("kwin").empty()) return false;
@@ -191,21 +195,43 @@ KWin::KWin(const KWinOptions& options) : scale(options.scale), runtime("kwin-run
             if (x11Display.empty()) return false;
         }
         globals = Globals();
-        shown = HostWindow(*host);
         return globals.find("\norg_kde_kwin_fake_input ") != std::string::npos &&
-               globals.find("\norg_kde_plasma_window_management ") != std::string::npos &&
-               shown == whole;
+               globals.find("\norg_kde_plasma_window_management ") != std::string::npos;
     });
     if (!kwin->Running()) {
-        error = "kwin_wayland ended with status " + std::to_string(kwin->status) + ": " +
-                kwin->Err();
+        error =
+            "kwin_wayland ended with status " + std::to_string(kwin->status) + ": " + kwin->Err();
         return;
     }
     if (!up) {
         error = "kwin_wayland not ready within " + std::to_string(kKWinStartTimeout) +
                 " s (socket \"" + runtime.Socket("kwin") + "\", X display \"" + x11Display +
-                "\", sway shows it at \"" + shown + "\", wanted \"" + whole +
                 "\"; its globals:\n" + globals + "): " + kwin->Err();
+        return;
+    }
+    // The output's scale, set as the desktop's display settings set it; then KWin's window in sway
+    // is its output in the desktop's units, drawn at sway's scale, and KWin tells its clients the
+    // output's size in pixels and its scale.
+    if (scale != 1) {
+        int status = -1;
+        const std::string said = Client({"scale", std::to_string(scale)}, &status);
+        if (said != "applied\n" || status != 0) {
+            error = "KWin did not scale its output by " + std::to_string(scale) + ": " + said;
+            return;
+        }
+    }
+    const std::string whole = "0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight);
+    const std::string told = std::to_string(kWidth * scale) + "x" +
+                             std::to_string(kHeight * scale) + " " + std::to_string(scale);
+    std::string shown;
+    std::string output;
+    if (!WaitFor(10, [&] {
+            shown = HostWindow(*host);
+            output = Trimmed(Client({"output"}));
+            return shown == whole && output == told;
+        })) {
+        error = "KWin's output is not as asked: sway shows it at \"" + shown + "\", wanted \"" +
+                whole + "\"; KWin tells its clients \"" + output + "\", wanted \"" + told + "\"";
         return;
     }
     background = std::make_unique<Process>(
@@ -216,7 +242,7 @@ KWin::KWin(const KWinOptions& options) : scale(options.scale), runtime("kwin-run
                                      hex << std::hex << kDesktopColour;
                                      return hex.str();
                                  }()},
-        ClientEnv());
+        ClientToolEnv());
     if (!WaitFor(10, [&] { return background->Out() == "ready\n" || !background->Running(); }) ||
         !background->Running()) {
         error = "KWin did not show the desktop window: " + background->Out() + background->Err();
@@ -235,15 +261,23 @@ std::vector<std::string> KWin::ClientEnv() const {
             "SWAYSOCK", x11Display.empty() ? "DISPLAY" : "DISPLAY=" + x11Display};
 }
 
-std::string KWin::Run(const std::vector<std::string>& argv, int* status) const {
-    return RunToEnd(argv, ClientEnv(), status);
+std::vector<std::string> KWin::ClientToolEnv() const {
+    std::vector<std::string> env = ClientEnv();
+    env.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+    return env;
 }
 
-std::string KWin::Globals() const { return "\n" + Run({KWIN_CLIENT, "globals"}); }
+std::string KWin::Client(const std::vector<std::string>& args, int* status) const {
+    std::vector<std::string> argv{KWIN_CLIENT};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunToEnd(argv, ClientToolEnv(), status);
+}
+
+std::string KWin::Globals() const { return "\n" + Client({"globals"}); }
 
 KWinWindow KWin::Report(pid_t pid) const {
     KWinWindow window;
-    std::istringstream lines(Run({KWIN_CLIENT, "windows"}));
+    std::istringstream lines(Client({"windows"}));
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
         KWinWindow seen;
@@ -274,27 +308,45 @@ PlacedWindow KWin::Find(const Process& program) {
 }
 
 Picture KWin::Capture(const Rect& area) {
-    const Picture output = CaptureOutput(*host);
-    if (!output.error.empty()) return output;
+    Picture picture;
     const int left = std::max(area.x, 0);
     const int top = std::max(area.y, 0);
-    const int right = std::min(area.x + area.width, output.width);
-    const int bottom = std::min(area.y + area.height, output.height);
-    Picture picture;
+    const int right = std::min(area.x + area.width, kWidth * scale);
+    const int bottom = std::min(area.y + area.height, kHeight * scale);
     if (right <= left || bottom <= top) {
         picture.error = "the area lies off the screen";
         return picture;
     }
+    // grim takes sway's units: the whole units around the area, read back at sway's scale.
+    const int x = left / scale;
+    const int y = top / scale;
+    const int width = (right + scale - 1) / scale - x;
+    const int height = (bottom + scale - 1) / scale - y;
+    int status = -1;
+    const std::string ppm = host->Run({"grim", "-g",
+                                       std::to_string(x) + "," + std::to_string(y) + " " +
+                                           std::to_string(width) + "x" + std::to_string(height),
+                                       "-t", "ppm", "-"},
+                                      &status);
+    const Picture read = ParsePpm(ppm);
+    if (status != 0 || read.width != width * scale || read.height != height * scale) {
+        picture.error = "grim gave no picture of " + std::to_string(width * scale) + " x " +
+                        std::to_string(height * scale) + " (status " + std::to_string(status) +
+                        ", " + std::to_string(ppm.size()) + " bytes)";
+        return picture;
+    }
     picture.width = right - left;
     picture.height = bottom - top;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) picture.pixels.push_back(output.At(x, y));
+    for (int row = top; row < bottom; ++row) {
+        for (int column = left; column < right; ++column) {
+            picture.pixels.push_back(read.At(column - x * scale, row - y * scale));
+        }
     }
     return picture;
 }
 
-bool KWin::Play(const std::vector<std::string>& actions) const {
-    std::vector<std::string> argv{KWIN_CLIENT};
+std::string KWin::Play(const std::vector<std::string>& actions) const {
+    std::vector<std::string> argv;
     for (const std::string& action : actions) {
         double x = 0;
         double y = 0;
@@ -307,7 +359,9 @@ bool KWin::Play(const std::vector<std::string>& actions) const {
         }
     }
     int status = -1;
-    return Run(argv, &status) == "done\n" && status == 0;
+    const std::string said = Client(argv, &status);
+    if (said == "done\n" && status == 0) return "";
+    return "kwin_client ended with status " + std::to_string(status) + ": " + said;
 }
 
 bool KWin::Close(const Process&, const PlacedWindow& window) {
@@ -319,7 +373,7 @@ bool KWin::Close(const Process&, const PlacedWindow& window) {
     if (button < 0) return false;
     const std::string at = "move:" + std::to_string(strip.x + button) + "," +
                            std::to_string(strip.y + strip.height / 2);
-    return Play({at, "pause:100", "press", "pause:50", "release"});
+    return Play({at, "press", "release"}).empty();
 }
 
 std::vector<std::string> KWin::Stop() {
@@ -338,9 +392,7 @@ std::vector<std::string> KWin::Stop() {
         if (!kwin->WaitExit(10)) killed.push_back(std::to_string(kwin->pid) + " kwin_wayland");
         kwin.reset();
         for (const pid_t pid : started) kill(pid, SIGTERM);
-        WaitFor(5, [&] {
-            return std::none_of(started.begin(), started.end(), Alive);
-        });
+        WaitFor(5, [&] { return std::none_of(started.begin(), started.end(), Alive); });
         for (const pid_t pid : started) {
             if (!Alive(pid)) continue;
             killed.push_back(std::to_string(pid) + " " +

@@ -34,11 +34,15 @@ struct KWinOptions {
     bool xwayland = false;
 };
 
-// kwin_wayland with one output of 1024 x 768 logical units (--width, --height, --scale), shown as a
-// window of that size at 0,0 of a headless sway on the pixman renderer whose output has the same
-// scale, so that every screen pixel of KWin's output is one of sway's and grim reads it back as
-// KWin drew it. KWin composites in software (QPainter): it turns OpenGL on only with a DRM device.
-// It has a runtime folder of its own, a home of its own, offers its own protocols to every client
+// kwin_wayland with one output of 1024 x 768 logical units, shown as a window of that size at 0,0
+// of a headless sway on the pixman renderer with the same scale, so that every screen
+// pixel of KWin's output is one of sway's and grim reads it back as KWin drew it. At a scale, KWin
+// starts on a window of the output's size in pixels drawn at sway's scale (--width, --height,
+// --scale; it then tells its clients that their output is unscaled), and its own output scale is
+// set as Plasma's display settings set it (kde_output_management_v2): then its window in sway is
+// // the output in the desktop's units, and its clients are told the scale and the size in pixels.
+// KWin composites in software (QPainter): it turns OpenGL on only with a DRM device. It has a
+// runtime folder of its own, a home of its own, offers its own protocols to every client
 // (KWIN_WAYLAND_NO_PERMISSION_CHECKS=1), and shows a desktop window of kDesktopColour, against
 // which every edge of a window shows. It needs no D-Bus: without one it goes on without global
 // shortcuts' service. Stopping it stops KWin by its pid, then what it started, then sway.
@@ -65,12 +69,10 @@ public:
     // KWin's own report of the process's window titled "Bresenham Line".
     KWinWindow Report(pid_t pid) const;
     // Plays kwin_client's actions through KWin's fake input ("move:X,Y" in screen pixels here, the
-    // others as kwin_client reads them); tells whether KWin took them all.
-    bool Play(const std::vector<std::string>& actions) const;
-    // Runs a command as a client of KWin and gives its standard output; status as for Process,
-    // -1 when it did not end within 10 s.
-    std::string Run(const std::vector<std::string>& argv, int* status = nullptr) const;
-    // The names of the globals KWin offers, one a line, each followed by its version.
+    // others as kwin_client reads them); gives what went wrong, or "" once KWin took them all.
+    std::string Play(const std::vector<std::string>& actions) const;
+    // The names of the globals KWin offers, a line each after a line end, each followed by its
+    // version.
     std::string Globals() const;
 
     static constexpr uint32_t kDesktopColour = 0x2060C0;
@@ -81,6 +83,13 @@ public:
     std::string x11Display;  // with Xwayland, the X display KWin hands its clients, else empty
 
 private:
+    // Runs kwin_client with these arguments as a client of KWin and gives its standard output;
+    // status as for Process, -1 when it did not end within 10 s.
+    std::string Client(const std::vector<std::string>& args, int* status = nullptr) const;
+    // kwin_client's environment: a client's, with no leak check where it is sanitized (it leaves
+    // its few objects to the end of the process).
+    std::vector<std::string> ClientToolEnv() const;
+
     std::string error;
     std::unique_ptr<Sway> host;  // stopped last
     RuntimeFolder runtime;       // dropped after KWin, which is stopped first

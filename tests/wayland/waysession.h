@@ -79,6 +79,10 @@ Toplevel FindToplevelAtOrigin(const Sway& sway);
 // output's rectangle 0,0 640 x 480, looked at one to one (exact where every pixel is the frame's).
 FrameOnScreen CaptureFrame(const Sway& sway);
 
+// A binary PPM (P6, 8 bits a channel), as grim writes it, as a picture; an empty one when the text
+// is not such a file.
+Picture ParsePpm(const std::string& ppm);
+
 // The whole output in its own pixels, as grim reads it back (a row or column short where the
 // output's size in the desktop's units is fractional: 2048 x 1535 at 1.25).
 Picture CaptureOutput(const Sway& sway);
