@@ -7,6 +7,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after } from "node:test";
+import { pathToFileURL } from "node:url";
 import { PNG } from "pngjs";
 import { chromium } from "playwright-core";
 import { serve } from "../../web/serve.mjs";
@@ -15,6 +16,16 @@ const folder = process.env.BRESENHAM_WEB_FOLDER;
 const build = process.env.BRESENHAM_WEB_BUILD;
 if (!folder || !build) {
   throw new Error("BRESENHAM_WEB_FOLDER and BRESENHAM_WEB_BUILD are unset: run scripts/test-web");
+}
+
+// The demo's frame as every room defines it: written out by the build from
+// tests/support/frame.cmake.
+const frame = await import(pathToFileURL(join(build, "generated/frame.mjs")).href);
+
+// The frame's colour 0xRRGGBB at (x, y).
+export function framePixel(x, y) {
+  const onLine = x >= 0 && x <= frame.frameLineLastX && y === Math.floor(x / frame.frameLineRun);
+  return onLine ? frame.frameLineColour : frame.frameBackground;
 }
 
 // The installed folder as a user's static host serves it, and beside it the probe and the
@@ -109,21 +120,24 @@ export async function canvasPixels(page) {
   return decodePng(await page.locator("#canvas").screenshot({ animations: "disabled" }));
 }
 
-// The frame the program draws: 640 x 480 opaque black, and white at (x, floor(x / 3)) for
-// x = 0 ... 30; or with on, that grey in place of white (the frame dimmed). Returns how many pixels
-// differ, with the first few of them.
+// The frame the program draws (framePixel, every pixel opaque); or with on, the line's channels
+// scaled by on / 255 (the frame dimmed: white becomes that grey). Returns how many pixels differ,
+// with the first few of them.
 export function compareFrame(image, on = 255) {
-  if (image.width !== 640 || image.height !== 480) {
+  const { frameWidth: width, frameHeight: height, frameBackground: background } = frame;
+  if (image.width !== width || image.height !== height) {
     return { wrong: -1, text: `the canvas shows ${image.width} x ${image.height}` };
   }
   let wrong = 0;
   let first = "";
-  for (let y = 0; y < 480; ++y) {
-    for (let x = 0; x < 640; ++x) {
-      const i = 4 * (x + 640 * y);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const i = 4 * (x + width * y);
       const [r, g, b, a] = image.data.subarray(i, i + 4);
-      const want = x <= 30 && y === Math.floor(x / 3) ? on : 0;
-      if (r === want && g === want && b === want && a === 255) continue;
+      const rgb = framePixel(x, y);
+      const scale = rgb === background ? 1 : on / 255;
+      const want = [16, 8, 0].map((shift) => Math.round(((rgb >> shift) & 0xff) * scale));
+      if (r === want[0] && g === want[1] && b === want[2] && a === 255) continue;
       if (++wrong <= 5) first += ` (${x}, ${y})=${[r, g, b, a].join(",")}`;
     }
   }

@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr double kStartTimeout = 40;  // seconds for the shell to come up, on a loaded machine too
+constexpr double kComingUpTimeout =
+    40;  // seconds for the shell to come up, on a loaded machine too
 constexpr const char* kExtension = "tests@bresenham-line";
 
 // A system bus that anyone may use and that starts no service: the shell asks for logind and
@@ -162,7 +163,7 @@ GnomeShell::GnomeShell(const std::string& monitor, bool x11, const std::string& 
     if (!x11) argv.emplace_back("--no-x11");
     shell = std::make_unique<Process>(argv, SessionEnv());
     std::string answer;
-    const bool up = WaitFor(kStartTimeout, [&] {
+    const bool up = WaitFor(kComingUpTimeout, [&] {
         if (!shell->Running()) return true;
         if (runtime.Socket("wayland-0").empty()) return false;
         answer = Eval("bresenhamLineTests.ready()");
@@ -173,7 +174,7 @@ GnomeShell::GnomeShell(const std::string& monitor, bool x11, const std::string& 
         return;
     }
     if (!up) {
-        error = "gnome-shell not ready within " + std::to_string(kStartTimeout) +
+        error = "gnome-shell not ready within " + std::to_string(kComingUpTimeout) +
                 " s (its answer: \"" + answer + "\"): " + Log();
         return;
     }
@@ -309,6 +310,24 @@ ShellWindow GnomeShell::WindowOf(pid_t pid) const {
         }
     }
     return window;
+}
+
+PlacedWindow GnomeShell::Find(const Process& program) {
+    const ShellWindow shown = WindowOf(program.pid);
+    PlacedWindow window;
+    if (!shown.found || shown.scale <= 0) return window;
+    window.found = true;
+    window.id = static_cast<unsigned long>(program.pid);
+    window.content = shown.content;
+    window.frame = shown.frame;
+    window.scale = shown.scale;
+    window.unitsWidth = static_cast<int>(shown.content.width / shown.scale);
+    window.unitsHeight = static_cast<int>(shown.content.height / shown.scale);
+    return window;
+}
+
+bool GnomeShell::Close(const Process& program, const PlacedWindow&) {
+    return Eval("bresenhamLineTests.close(" + std::to_string(program.pid) + ")") == "true";
 }
 
 // The D-Bus method takes the rectangle in the desktop's units, whatever the layout, and gives the

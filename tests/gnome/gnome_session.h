@@ -11,16 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/desktop.h"
 #include "tests/support/process.h"
 #include "tests/support/runtime_folder.h"
 #include "tests/support/scaled_frame.h"
-
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
 
 // What the shell reports of a process's window, in the screen's pixels.
 struct ShellWindow {
@@ -38,7 +32,7 @@ struct ShellWindow {
 // notification banners. Its system bus and session bus are dbus-daemons of its own. With x11 the
 // shell also runs Xwayland, where it can. Stopping it stops the shell by its pid, then what it and
 // its buses started, then the buses.
-class GnomeShell {
+class GnomeShell : public Desktop {
 public:
     // prefix, where not empty, is where a program was installed outside /usr: its share/ comes
     // first among the session's data folders (XDG_DATA_DIRS), where the shell finds desktop
@@ -46,16 +40,23 @@ public:
     // program an entry starts (it lists no entry whose program is not found there).
     explicit GnomeShell(const std::string& monitor = "1024x768", bool x11 = false,
                         const std::string& prefix = "");
-    ~GnomeShell();
+    ~GnomeShell() override;
     GnomeShell(const GnomeShell&) = delete;
     GnomeShell& operator=(const GnomeShell&) = delete;
 
-    bool Ready() const { return error.empty(); }
-
+    std::string Name() const override { return "GNOME's shell"; }
+    std::string Error() const override { return error; }
     // What a client of this shell has in its environment, as entries for Process: the session's
     // own runtime folder, buses and settings, the Wayland display and the X display, or "DISPLAY"
     // to remove it.
-    std::vector<std::string> ClientEnv() const;
+    std::vector<std::string> ClientEnv() const override;
+    // The process's window as WindowOf reports it.
+    PlacedWindow Find(const Process& program) override;
+    // The shell's Screenshot of the area.
+    Picture Capture(const Rect& area) override { return Screenshot(area); }
+    // The shell's own close of the window, as its window menu and Alt+F4 ask for it (the tests'
+    // extension calls it); tells whether the shell had such a window.
+    bool Close(const Process& program, const PlacedWindow& window) override;
 
     // Runs a command as a client of the shell and gives its standard output; status as for Process,
     // -1 when it did not end within 10 s.
@@ -83,7 +84,7 @@ public:
 
     // Stops the shell and all it started, and gives those of them that were still there after a
     // SIGTERM and needed a SIGKILL, as "PID NAME" entries.
-    std::vector<std::string> Stop();
+    std::vector<std::string> Stop() override;
 
     std::string error;       // why the shell is not ready; empty once it is
     std::string x11Error;    // with x11: the shell's word on why it has no X display, or empty

@@ -27,7 +27,8 @@ TEST(GnomeWindow, NotRunWithoutGnomeShell) {
 #include <thread>
 
 #include "tests/gnome/gnome_session.h"
-#include "tests/support/desktop_client.h"
+#include "tests/support/on_desktop.h"
+#include "tests/support/real_program.h"
 #include "tests/support/scaled_frame.h"
 #include "tests/support/desktop_entry.h"
 #include "tests/support/installed_prefix.h"
@@ -39,22 +40,6 @@ constexpr const char* kTitle = "Bresenham Line";
 
 void Pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-// The demo's frame in a screenshot of the content, each frame pixel on a block x block square of
-// screen pixels, as LookAtFrame sees it; the content's first dimmedRows screen rows may be dimmed
-// by the title bar drawn over them. The shell blends none of the content's edges with the desktop.
-FrameOnScreen LookAtContent(const Picture& picture, int block, int dimmedRows = 0) {
-    if (picture.error.empty() && (picture.width != 640 * block || picture.height != 480 * block)) {
-        FrameOnScreen frame;
-        frame.error = "a picture of " + std::to_string(picture.width) + " x " +
-                      std::to_string(picture.height) + " for content on blocks of " +
-                      std::to_string(block);
-        return frame;
-    }
-    Allowance allowance;
-    allowance.dimmedRows = dimmedRows;
-    return LookAtFrame(picture, block, block, allowance);
 }
 
 // The shell's linear filter at a whole scale leaves more than half of white in each line pixel's
@@ -141,75 +126,37 @@ int CloseButton(const TitleBar& bar) {
 }
 
 // The real program as a client of the test's own shell.
-class OnGnome : public testing::Test {
+class OnGnome : public OnDesktop {
 protected:
-    void SetUp() override {
-        shell = std::make_unique<GnomeShell>(Monitor(), WithX11(), Prefix());
-        ASSERT_TRUE(shell->Ready()) << shell->error;
-    }
-
-    void TearDown() override {
-        const std::vector<std::string> killed = shell->Stop();
-        std::string names;
-        for (const std::string& entry : killed) names += " (" + entry + ")";
-        EXPECT_TRUE(killed.empty()) << "still there after SIGTERM, killed:" << names;
+    std::unique_ptr<Desktop> MakeDesktop() override {
+        auto made = std::make_unique<GnomeShell>(Monitor(), WithX11(), Prefix());
+        shell = made.get();
+        return made;
     }
 
     virtual std::string Monitor() const { return "1024x768"; }
     virtual bool WithX11() const { return false; }
     virtual std::string Prefix() const { return ""; }
 
-    // The shell's client environment with no SDL driver named, then env.
-    std::vector<std::string> ClientEnv(const std::vector<std::string>& env) const {
-        return ProgramEnv(shell->ClientEnv(), env);
-    }
-
-    std::unique_ptr<Process> Launch(const std::vector<std::string>& env) {
-        started = Clock::now();
-        return LaunchProgram(shell->ClientEnv(), env);
-    }
-
-    // Waits until the shell shows the program's window with the demo's frame in its content, each
-    // frame pixel on a block of some whole number of screen pixels: exact, or where resampled is
-    // set, also blurred as the shell blurs it (ResampledByTheShell); the content's first
-    // dimmedRows screen rows may be dimmed by the title bar. Fails the test if it never shows, or
-    // as soon as the content has shown the same wrong drawing for kSettledSeconds. Gives the window
-    // and the block's side, and in seen how the frame showed.
-    ShellWindow WaitForFrame(Process& program, int* block, FrameOnScreen* seen = nullptr,
-                             bool resampled = false, int dimmedRows = 0) {
-        ShellWindow window;
-        FrameOnScreen frame;
-        frame.error = "no content of 640 x 480 screen pixels, or a whole multiple, to look at";
-        const auto shown = [&] {
-            return frame.shown == Shown::kExact || (resampled && ResampledByTheShell(frame));
+    // What the shell may show at a whole scale besides the exact frame: the frame blurred as the
+    // shell blurs it (ResampledByTheShell), its first dimmedRows screen rows dimmed by the title
+    // bar drawn over them; the shell blends none of the content's edges with the desktop.
+    static FrameExpected ExactOrResampled(int unitsWidth, int unitsHeight, int dimmedRows) {
+        FrameExpected expected;
+        expected.unitsWidth = unitsWidth;
+        expected.unitsHeight = unitsHeight;
+        expected.allowance.dimmedRows = dimmedRows;
+        expected.shows = [](const FrameOnScreen& frame) {
+            return frame.shown == Shown::kExact || ResampledByTheShell(frame);
         };
-        const Waited waited = WaitForPicture(kStartTimeout, [&] {
-            if (!program.Running()) return Look{true, false, {}};
-            window = shell->WindowOf(program.pid);
-            *block = window.content.width / 640;
-            if (!window.found || *block == 0 || window.content.width != 640 * *block ||
-                window.content.height != 480 * *block) {
-                return Look{};
-            }
-            frame = LookAtContent(shell->Screenshot(window.content), *block, dimmedRows);
-            return Look{shown(), Drawn(frame), Describe(frame)};
-        });
-        EXPECT_TRUE(window.found) << "the shell shows no window of the program; program "
-                                  << (program.Running() ? "running" : "ended")
-                                  << ", output: " << program.Out() << program.Err();
-        const std::string wanted =
-            resampled ? "exact, nor blurred as the shell blurs it (each line pixel at " +
-                            std::to_string(kShellLineAtLeast) + " of 255 or more, nothing lit " +
-                            "beyond " + std::to_string(kShellReach) + " screen pixel of the line)"
-                      : "exact";
-        EXPECT_TRUE(shown()) << "content " << window.content.width << " x " << window.content.height
-                             << ", not " << wanted << ": " << Describe(frame) << HowItEnded(waited);
-        if (seen != nullptr) *seen = frame;
-        return window;
+        expected.wanted = "exact, nor blurred as the shell blurs it (each line pixel at " +
+                          std::to_string(kShellLineAtLeast) + " of 255 or more, nothing lit " +
+                          "beyond " + std::to_string(kShellReach) + " screen pixel of the line)";
+        return expected;
     }
 
     // The strip above the content, which the title bar fills; fails the test where it is missing.
-    TitleBar ExpectTitleBar(const ShellWindow& window) {
+    TitleBar ExpectTitleBar(const PlacedWindow& window) {
         const int height = window.content.y - window.frame.y;
         EXPECT_GT(height, 0) << "no title bar: the frame is the content, " << window.frame.width
                              << " x " << window.frame.height << " (SDL says on its standard error"
@@ -219,7 +166,7 @@ protected:
         EXPECT_EQ(window.frame.y + window.frame.height, window.content.y + window.content.height);
         if (height <= 0) return {};
         const Rect strip{window.frame.x, window.frame.y, window.frame.width, height};
-        const TitleBar bar = ReadTitleBar(shell->Screenshot(strip));
+        bar = ReadTitleBar(shell->Screenshot(strip));
         EXPECT_TRUE(HasTitle(bar)) << "no title centred on the bar: " << Describe(bar);
         EXPECT_GE(CloseButton(bar), 0)
             << "no close button at the bar's right end: " << Describe(bar);
@@ -228,11 +175,6 @@ protected:
     }
 
     void Move(int x, int y) { shell->Move(x, y); }
-    // The shell's close request to the program's window; tells whether the shell had one.
-    bool AskToClose(Process& program) {
-        const std::string call = "bresenhamLineTests.close(" + std::to_string(program.pid) + ")";
-        return shell->Eval(call) == "true";
-    }
     void Button(bool pressed) {
         shell->Eval(std::string("bresenhamLineTests.button(") + (pressed ? "true" : "false") + ")");
     }
@@ -241,40 +183,42 @@ protected:
         shell->Eval("bresenhamLineTests.key(" + std::to_string(code) + ", false)");
     }
 
-    std::unique_ptr<GnomeShell> shell;
-    Clock::time_point started;
+    // A user's click on the title bar's close button, as ExpectTitleBar last found it: the
+    // pointer rests on the button, then presses and releases it; the request is the release.
+    Clock::time_point ClickCloseButton(const PlacedWindow& window) override {
+        Move(window.frame.x + CloseButton(bar), window.frame.y + bar.height / 2);
+        Pause(100);
+        Button(true);
+        Pause(50);
+        const auto requested = Clock::now();
+        Button(false);
+        return requested;
+    }
+
+    GnomeShell* shell = nullptr;  // the desktop, as what it is
+    TitleBar bar;                 // as ExpectTitleBar last read it
 };
 
-// How a test ends the program.
-enum class How { kCloseButton, kCloseRequest, kSigterm };
-
-struct Ending {
-    const char* name;
-    How how;
-};
-
-void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
-
-const Ending kEndings[] = {{"CloseButton", How::kCloseButton},
-                           {"CloseRequest", How::kCloseRequest},
-                           {"SIGTERM", How::kSigterm}};
+// How a test ends the program: the title bar's close button, the shell's close, or SIGTERM.
+const Ending kEndings[] = {{"CloseButton", End::kCloseButton},
+                           {"CloseRequest", End::kUserClose},
+                           {"SIGTERM", End::kSigterm}};
 
 class GnomeWindow : public OnGnome, public testing::WithParamInterface<Ending> {};
 
 // With only the Wayland display set, as on GNOME with no X client running: the window's title and
 // title bar, the frame, input changing nothing, and each way of ending the program.
 TEST_P(GnomeWindow, HasATitleBarShowsTheLineIgnoresInputAndEnds) {
-    const SdlProbe probe = ProbeSdl(ClientEnv({}));
+    const SdlProbe probe = ProbeSdl(ProgramEnv({}));
     ASSERT_EQ(probe.videoDriver, "wayland") << probe.step << ": " << probe.text;
     const auto program = Launch({});
-    int block = 0;
-    const ShellWindow window = WaitForFrame(*program, &block);
+    const PlacedWindow window = WaitForFrame(*program).window;
     if (HasFailure()) return;
     Report("launch-to-frame", SecondsSince(started));
-    EXPECT_EQ(block, 1) << "the window is not shown one to one on an unscaled monitor";
-    EXPECT_EQ(window.title, kTitle);
-    EXPECT_EQ(window.clientType, 0) << "the shell shows the window as an X client's";
-    const TitleBar bar = ExpectTitleBar(window);
+    const ShellWindow shown = shell->WindowOf(program->pid);
+    EXPECT_EQ(shown.title, kTitle);
+    EXPECT_EQ(shown.clientType, 0) << "the shell shows the window as an X client's";
+    ExpectTitleBar(window);
     if (HasFailure()) return;
 
     // The pointer over the content and across its last pixel, a click there, keys pressed while
@@ -290,38 +234,13 @@ TEST_P(GnomeWindow, HasATitleBarShowsTheLineIgnoresInputAndEnds) {
     for (const int key : {KEY_A, KEY_ESC, KEY_ENTER, KEY_SPACE, KEY_Q, KEY_F4}) Key(key);
     Move(c.x + c.width + 100 < 1024 ? c.x + c.width + 100 : 5, 740);
     EXPECT_FALSE(program->WaitExit(0.5)) << "ended on input with status " << program->status;
-    const FrameOnScreen after = LookAtContent(shell->Screenshot(c), 1);
-    EXPECT_STREQ(Name(after.shown), "exact") << "after the input: " << Describe(after);
-    const ShellWindow moved = shell->WindowOf(program->pid);
-    EXPECT_TRUE(moved.content.width == c.width && moved.content.height == c.height)
-        << "after the input the content is " << moved.content.width << " x "
-        << moved.content.height;
+    const SeenFrame after = LookNow(*program);
+    EXPECT_TRUE(after.shown) << "after the input the content is " << after.window.content.width
+                             << " x " << after.window.content.height << ": "
+                             << Describe(after.frame);
     if (HasFailure()) return;
 
-    const Ending& ending = GetParam();
-    Clock::time_point requested;
-    switch (ending.how) {
-        case How::kCloseButton: {
-            // A user's click: the pointer rests on the button, then presses and releases it.
-            Move(window.frame.x + CloseButton(bar), window.frame.y + bar.height / 2);
-            Pause(100);
-            Button(true);
-            Pause(50);
-            requested = Clock::now();
-            Button(false);
-            break;
-        }
-        case How::kCloseRequest: {
-            requested = Clock::now();
-            ASSERT_TRUE(AskToClose(*program));
-            break;
-        }
-        case How::kSigterm:
-            requested = Clock::now();
-            program->Signal(SIGTERM);
-            break;
-    }
-    ExpectCleanExit(*program, requested, ending.name);
+    EndAndExpectCleanExit(*program, window, GetParam().how, GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, GnomeWindow, testing::ValuesIn(kEndings),
@@ -363,13 +282,9 @@ TEST_F(GnomeInstalled, ListsTheEntryAmongItsApplicationsAndMatchesTheWindowToIt)
     // The session's PATH, which starts with the prefix's bin/; the rest of it stays, as on a
     // desktop: GTK's image loaders, behind libdecor's gtk plugin, start their sandbox by its name
     // on the PATH, and without it the plugin aborts the program at its first icon.
-    std::vector<std::string> env = ProgramEnv(shell->ClientEnv(), {});
-    const std::vector<std::string> leakCheck = SanitizerEnv(false);
-    env.insert(env.end(), leakCheck.begin(), leakCheck.end());
-    const auto program = std::make_unique<Process>(std::vector<std::string>{"bresenham-line"}, env);
-    int block = 0;
-    const ShellWindow window = WaitForFrame(*program, &block);
-    if (!window.found) return;
+    const auto program = Start({"bresenham-line"}, {});
+    const SeenFrame seen = WaitForFrame(*program);
+    if (!seen.window.found) return;
     const std::string matched = shell->Eval(
         "(() => { const window = global.get_window_actors().map(actor => actor.meta_window)"
         ".find(w => w.get_pid() === " +
@@ -381,8 +296,7 @@ TEST_F(GnomeInstalled, ListsTheEntryAmongItsApplicationsAndMatchesTheWindowToIt)
     std::cout << "[ measured ] the shell's application for the window under "
               << TheSdl().description << ": " << matched << std::endl;
     EXPECT_EQ(matched, "\"" + entry + "|Bresenham Line\"");
-    ASSERT_TRUE(AskToClose(*program));
-    ExpectCleanExit(*program, Clock::now(), "installed");
+    EndAndExpectCleanExit(*program, seen.window, End::kUserClose, "installed");
 }
 
 // The desktop most users have: WAYLAND_DISPLAY and DISPLAY (the shell's Xwayland) both set and no
@@ -403,7 +317,7 @@ TEST_F(GnomeBothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
                      << shell->x11Error;
     }
     const std::string expected = TheSdl().onSdl3 ? "wayland" : "x11";
-    const SdlProbe probe = ProbeSdl(ClientEnv({}));
+    const SdlProbe probe = ProbeSdl(ProgramEnv({}));
     std::cout << "[ measured ] with WAYLAND_DISPLAY and DISPLAY set, " << TheSdl().description
               << " picks the " << probe.videoDriver << " video driver under GNOME's shell"
               << std::endl;
@@ -411,15 +325,12 @@ TEST_F(GnomeBothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
     EXPECT_EQ(probe.videoDriver, expected) << "expected for " << TheSdl().description;
 
     const auto program = Launch({});
-    int block = 0;
-    const ShellWindow window = WaitForFrame(*program, &block);
+    const PlacedWindow window = WaitForFrame(*program).window;
     if (HasFailure()) return;
     Report("both-displays launch-to-frame", SecondsSince(started));
-    EXPECT_EQ(window.clientType, probe.videoDriver == "x11" ? 1 : 0)
+    EXPECT_EQ(shell->WindowOf(program->pid).clientType, probe.videoDriver == "x11" ? 1 : 0)
         << "the shell shows the window as another kind of client than the driver SDL picked";
-    const auto requested = Clock::now();
-    ASSERT_TRUE(AskToClose(*program));
-    ExpectCleanExit(*program, requested, "both-displays");
+    EndAndExpectCleanExit(*program, window, End::kUserClose, "both-displays");
 }
 
 // A monitor of 2048 x 1536 screen pixels at scale 2, a desktop of 1024 x 768 units, as a laptop at
@@ -454,13 +365,16 @@ AtTwice ExpectedAtTwice() {
 
 TEST_F(GnomeScaledTwice, TheWindowShowsTheLineAsThisSdlDrawsItAndHasItsTitleBar) {
     ASSERT_TRUE(shell->SetScale(2)) << "the shell's monitor could not be set to scale 2";
+    const AtTwice expected = ExpectedAtTwice();
     const auto program = Launch({});
-    int block = 0;
-    FrameOnScreen frame;
-    const ShellWindow window = WaitForFrame(*program, &block, &frame, true, 1);
+    const SeenFrame seen =
+        WaitForFrame(*program, ExactOrResampled(expected.unitsWidth, expected.unitsHeight, 1));
     if (HasFailure()) return;
-    const int unitsWidth = static_cast<int>(window.content.width / window.scale);
-    const int unitsHeight = static_cast<int>(window.content.height / window.scale);
+    const PlacedWindow& window = seen.window;
+    const FrameOnScreen& frame = seen.frame;
+    const int block = window.content.width / kFrameWidth;
+    const int unitsWidth = window.unitsWidth;
+    const int unitsHeight = window.unitsHeight;
     const std::string blocks =
         block == 1 ? "one to one"
                    : "on " + std::to_string(block) + " x " + std::to_string(block) + " blocks";
@@ -478,7 +392,6 @@ TEST_F(GnomeScaledTwice, TheWindowShowsTheLineAsThisSdlDrawsItAndHasItsTitleBar)
               << window.content.height << " screen pixels; its frame is " << found << " ("
               << Describe(frame) << ")" << std::endl;
     RecordProperty("at 2x", found);
-    const AtTwice expected = ExpectedAtTwice();
     EXPECT_EQ(unitsWidth, expected.unitsWidth) << "this SDL sizes its window otherwise at 2x";
     EXPECT_EQ(unitsHeight, expected.unitsHeight);
     EXPECT_EQ(block, expected.block) << "this SDL draws its window otherwise at 2x";
@@ -486,9 +399,7 @@ TEST_F(GnomeScaledTwice, TheWindowShowsTheLineAsThisSdlDrawsItAndHasItsTitleBar)
         << "the shell shows this SDL's window otherwise at 2x: " << Describe(frame);
     EXPECT_EQ(frame.dimmed, expected.dimmed) << "the title bar covers the frame otherwise";
     ExpectTitleBar(window);
-    const auto requested = Clock::now();
-    ASSERT_TRUE(AskToClose(*program));
-    ExpectCleanExit(*program, requested, "scaled");
+    EndAndExpectCleanExit(*program, window, End::kUserClose, "scaled");
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ Rect Scaled(const Rect& logical, int scale) {
 KWin::KWin(const KWinOptions& options) : scale(options.scale), runtime("kwin-runtime") {
     host = std::make_unique<Sway>(
         false, SwayOutput{kWidth * scale, kHeight * scale, static_cast<double>(scale), ""});
-    if (!host->Ready()) {
-        error = "the host compositor: " + host->error;
+    if (!host->Error().empty()) {
+        error = "the host compositor: " + host->Error();
         return;
     }
     const std::string& dir = runtime.Path();
@@ -400,6 +400,10 @@ std::vector<std::string> KWin::Stop() {
             kill(pid, SIGKILL);
         }
     }
-    host.reset();
+    if (host) {
+        const std::vector<std::string> hostKilled = host->Stop();
+        killed.insert(killed.end(), hostKilled.begin(), hostKilled.end());
+        host.reset();
+    }
     return killed;
 }

@@ -82,12 +82,10 @@ SeenFrame OnDesktop::LookNow(const Process& program, const FrameExpected& expect
     seen.window = desktop->Find(program);
     const PlacedWindow& w = seen.window;
     if (!w.found) return seen;
-    // Each frame pixel covers this many screen pixels; the picture takes in a screen pixel beyond
-    // the window on its right and below, so that a window drawn larger than it is shows.
+    // Each frame pixel covers this many screen pixels.
     const double scaleX = w.unitsWidth * w.scale / kFrameWidth;
     const double scaleY = w.unitsHeight * w.scale / kFrameHeight;
-    const Picture picture =
-        desktop->Capture({w.content.x, w.content.y, w.content.width + 1, w.content.height + 1});
+    const Picture picture = desktop->Capture(w.content);
     seen.frame = LookAtFrame(picture, scaleX, scaleY, expected.allowance);
     const bool sized = w.unitsWidth == expected.unitsWidth &&
                        w.unitsHeight == expected.unitsHeight &&
@@ -135,13 +133,22 @@ SeenFrame OnDesktop::WaitForFrame(Process& program, Deadline& deadline,
     return seen;
 }
 
+Clock::time_point OnDesktop::ClickCloseButton(const PlacedWindow&) {
+    ADD_FAILURE() << "no close button known on " << desktop->Name();
+    return Clock::now();
+}
+
 void OnDesktop::EndAndExpectCleanExit(Process& program, const PlacedWindow& window, End how,
                                       const std::string& label) {
-    const auto requested = Clock::now();
+    auto requested = Clock::now();
     switch (how) {
         case End::kUserClose:
             ASSERT_TRUE(desktop->Close(program, window))
                 << desktop->Name() << " could not ask for the window's close";
+            break;
+        case End::kCloseButton:
+            requested = ClickCloseButton(window);
+            if (HasFailure()) return;
             break;
         case End::kSigint:
             program.Signal(SIGINT);

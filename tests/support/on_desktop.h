@@ -35,8 +35,10 @@ struct SeenFrame {
     bool shown = false;  // as expected, at the expected size
 };
 
-// How a test ends the program: the user's close as the desktop does it, or a signal.
-enum class End { kUserClose, kSigint, kSigterm };
+// How a test ends the program: the user's close as the desktop does it, a click on the close
+// button of the window's title bar (where the room knows where it is: ClickCloseButton), or a
+// signal.
+enum class End { kUserClose, kCloseButton, kSigint, kSigterm };
 
 struct Ending {
     const char* name;  // a test name
@@ -90,6 +92,10 @@ protected:
 
     // One look at the window now, as WaitForFrame looks.
     SeenFrame LookNow(const Process& program, const FrameExpected& expected = {});
+
+    // Clicks the close button of the window's title bar as a user does, and gives the time of the
+    // click's end, when the request is made; a room whose desktop shows one says where it is.
+    virtual Clock::time_point ClickCloseButton(const PlacedWindow& window);
 
     // Ends the program as how says and checks its clean exit, reporting the time under label.
     void EndAndExpectCleanExit(Process& program, const PlacedWindow& window, End how,

@@ -88,7 +88,7 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     std::vector<std::string> env;
     if (!row.bothDisplays) env.emplace_back("SDL_VIDEODRIVER=wayland");
     env.insert(env.end(), row.env.begin(), row.env.end());
-    const SdlProbe probe = ProbeSdl(ClientEnv(env));
+    const SdlProbe probe = ProbeSdl(ProgramEnv(env));
     ASSERT_EQ(probe.step, "") << probe.text;
     if (!row.bothDisplays) {
         ASSERT_EQ(probe.videoDriver, "wayland");
@@ -110,32 +110,28 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     const int unitsHigh = oneToOne ? static_cast<int>(std::lround(480 / row.scale)) : 480;
 
     const auto program = Launch(env);
-    Toplevel window;
-    FrameOnScreen frame;
-    bool looked = false;
-    std::string error;
     // A wrong drawing that stays fails after kSettledSeconds where the scale is whole (Drawn);
     // at a fractional one the wait goes on to its end.
-    const Waited waited = WaitForPicture(kStartTimeout, [&] {
-        if (!program->Running()) return Look{true, false, {}};
-        window = FindToplevelAtOrigin(*sway);
-        if (!window.found) return Look{};
-        const Picture picture = CaptureOutput(*sway);
-        error = picture.error;
-        if (!error.empty()) return Look{};
-        frame = LookAtFrame(picture, window.width * row.scale / kFrameWidth,
-                            window.height * row.scale / kFrameHeight, kSwayBlendsEdges);
-        looked = true;
-        const bool sized = window.width == unitsWide && window.height == unitsHigh;
-        return Look{sized && frame.shown == *expected, sized && Drawn(frame), Describe(frame)};
-    });
-    ASSERT_TRUE(window.found) << "no window titled \"Bresenham Line\" in sway's tree; program "
-                              << (program->Running() ? "running" : "ended")
-                              << ", output: " << program->Out() << program->Err();
-    ASSERT_TRUE(looked) << error;
+    FrameExpected wanted;
+    wanted.unitsWidth = unitsWide;
+    wanted.unitsHeight = unitsHigh;
+    wanted.allowance = kSwayBlendsEdges;
+    wanted.shows = [&](const FrameOnScreen& frame) { return frame.shown == *expected; };
+    wanted.wanted = Name(*expected);
+    const SeenFrame seen = WaitForFrame(*program, wanted);
+    if (!seen.window.found) return;
+    const Toplevel window = FindToplevel(*sway);
+    const FrameOnScreen& frame = seen.frame;
+    // The window's size counted black along a row and a column, on a picture that takes in the
+    // desktop beyond it, where sway draws its magenta background.
+    const Rect& c = seen.window.content;
+    const FrameOnScreen counted =
+        LookAtFrame(sway->Capture({c.x, c.y, c.width + 2, c.height + 2}),
+                    window.width * row.scale / kFrameWidth,
+                    window.height * row.scale / kFrameHeight, kSwayBlendsEdges);
     std::ostringstream measured;
     measured << "the window " << Size(window.width, window.height) << " in the desktop's units; "
-             << Describe(frame) << HowItEnded(waited);
+             << Describe(frame);
     const double screenWide = window.width * row.scale;
     const double screenHigh = window.height * row.scale;
     if (frame.shown != Shown::kExact && screenWide == probe.drawWidth &&
@@ -150,7 +146,7 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     }
     std::cout << "[ measured ] " << measured.str() << std::endl;
     RecordProperty("window in the desktop's units", Size(window.width, window.height));
-    RecordProperty("window in screen pixels", Size(frame.width, frame.height));
+    RecordProperty("window in screen pixels", Size(counted.width, counted.height));
     RecordProperty("frame", Describe(frame));
 
     EXPECT_EQ(Size(window.width, window.height), Size(unitsWide, unitsHigh))
@@ -161,12 +157,12 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     // Counted black, the window may come a screen pixel short where its edge blends with the
     // desktop.
     const auto covered = [](double size) { return static_cast<int>(std::ceil(size)); };
-    EXPECT_GE(frame.width, covered(unitsWide * row.scale) - 1) << "screen pixels across";
-    EXPECT_LE(frame.width, covered(unitsWide * row.scale)) << "screen pixels across";
-    EXPECT_GE(frame.height, covered(unitsHigh * row.scale) - 1) << "screen pixels down";
-    EXPECT_LE(frame.height, covered(unitsHigh * row.scale)) << "screen pixels down";
+    EXPECT_GE(counted.width, covered(unitsWide * row.scale) - 1) << "screen pixels across";
+    EXPECT_LE(counted.width, covered(unitsWide * row.scale)) << "screen pixels across";
+    EXPECT_GE(counted.height, covered(unitsHigh * row.scale) - 1) << "screen pixels down";
+    EXPECT_LE(counted.height, covered(unitsHigh * row.scale)) << "screen pixels down";
     EXPECT_STREQ(Name(frame.shown), Name(*expected)) << Describe(frame);
-    EndAndExpectCleanExit(*program, 0, std::string(row.name));
+    EndAndExpectCleanExit(*program, seen.window, End::kUserClose, std::string(row.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ScaledOutput, testing::ValuesIn(kRows),

@@ -29,16 +29,6 @@ TEST(WaylandWindow, NotRunWithoutSway) {
 
 namespace {
 
-// How a test ends the program.
-struct Ending {
-    const char* name;
-    int signal;  // 0: sway's close request
-};
-
-void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
-
-const Ending kEndings[] = {{"CloseRequest", 0}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}};
-
 // Pointer motion over the window, across its last pixel and off it, then key presses, among them
 // those that close windows elsewhere.
 std::vector<std::string> InputActions() {
@@ -70,7 +60,7 @@ TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
 
     std::vector<std::string> env{"SDL_VIDEODRIVER=wayland"};
     env.insert(env.end(), driver.env.begin(), driver.env.end());
-    const SdlProbe probe = ProbeSdl(ClientEnv(env));
+    const SdlProbe probe = ProbeSdl(ProgramEnv(env));
     ASSERT_EQ(probe.videoDriver, "wayland") << probe.text;
     if (!probe.step.empty()) {
         ASSERT_EQ(probe.step, "CSDL::CreateRenderer") << probe.text;
@@ -88,7 +78,7 @@ TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
         return;
     }
     const auto program = Launch(env);
-    const Toplevel window = WaitForFrame(*program);
+    const Toplevel window = WaitForWindow(*program);
     if (HasFailure()) return;
     Report(driver.name + " launch-to-frame", SecondsSince(started));
     EXPECT_EQ(window.shell, "xdg_shell");
@@ -102,18 +92,19 @@ TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
         << "the compositor did not take the input";
     ASSERT_EQ(input.Out(), "ready\ndone\n") << input.Err();
     EXPECT_FALSE(program->WaitExit(0.5)) << "ended on input with status " << program->status;
-    const FrameOnScreen after = CaptureFrame(*sway);
-    EXPECT_STREQ(Name(after.shown), "exact") << "after the input: " << Describe(after);
     const Toplevel moved = FindToplevel(*sway);
-    EXPECT_TRUE(moved.found && moved.width == 640 && moved.height == 480)
-        << "after the input the window is " << moved.width << " x " << moved.height;
+    EXPECT_TRUE(moved.found && moved.x == 0 && moved.y == 0)
+        << "after the input the window is at " << moved.x << ", " << moved.y;
+    const SeenFrame after = LookNow(*program);
+    EXPECT_TRUE(after.shown) << "after the input: " << after.window.unitsWidth << " x "
+                             << after.window.unitsHeight << ", " << Describe(after.frame);
 
-    EndAndExpectCleanExit(*program, ending.signal, driver.name + " " + ending.name);
+    EndAndExpectCleanExit(*program, after.window, ending.how, driver.name + " " + ending.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, NativeWayland,
                          testing::Combine(testing::ValuesIn(RenderDrivers()),
-                                          testing::ValuesIn(kEndings)),
+                                          testing::ValuesIn(Endings())),
                          [](const testing::TestParamInfo<std::tuple<Driver, Ending> >& param) {
                              return std::get<0>(param.param).name + "_" +
                                     std::get<1>(param.param).name;
@@ -135,7 +126,7 @@ TEST_F(BothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
     ASSERT_NE(globals.find("\nwl_seat\n"), std::string::npos) << "no globals listed: " << globals;
     const bool fifo = globals.find("\nwp_fifo_manager_v1\n") != std::string::npos;
     const std::string expected = TheSdl().onSdl3 && fifo ? "wayland" : "x11";
-    const SdlProbe probe = ProbeSdl(ClientEnv({}));
+    const SdlProbe probe = ProbeSdl(ProgramEnv({}));
     std::cout << "[ measured ] with WAYLAND_DISPLAY and DISPLAY set, " << TheSdl().description
               << " picks the " << probe.videoDriver << " video driver; the compositor "
               << (fifo ? "offers" : "does not offer") << " wp_fifo_manager_v1" << std::endl;
@@ -144,7 +135,7 @@ TEST_F(BothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
     const std::string& picked = probe.videoDriver;
 
     const auto program = Launch({});
-    const Toplevel window = WaitForFrame(*program);
+    const Toplevel window = WaitForWindow(*program);
     if (HasFailure()) return;
     Report("both-displays launch-to-frame", SecondsSince(started));
     EXPECT_EQ(window.shell, picked == "x11" ? "xwayland" : "xdg_shell")
@@ -156,7 +147,7 @@ TEST_F(BothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
     auto entry = ProjectDesktopEntry(SOURCE_DIR);
     EXPECT_EQ(window.appId,
               picked == "x11" ? entry["StartupWMClass"] : std::string(kDesktopEntryId));
-    EndAndExpectCleanExit(*program, 0, "both-displays");
+    EndAndExpectCleanExit(*program, LookNow(*program).window, End::kUserClose, "both-displays");
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 
 #include "tests/wayland/waysession.h"
 
-#include <csignal>
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr double kStartTimeout = 20;  // seconds for the compositor to come up, Xwayland included
+constexpr double kComingUpTimeout = 20;  // seconds for the compositor to come up, Xwayland included
 
 std::string Config(const std::string& dir, bool xwayland, const SwayOutput& output) {
     std::ostringstream config;
@@ -76,7 +77,7 @@ Sway::Sway(bool xwayland, const SwayOutput& wanted) : output(wanted), runtime("s
     // Ready once both sockets are there, the output answers through IPC at its size and, with
     // Xwayland, its display has been handed out.
     std::string reported;
-    const bool up = WaitFor(kStartTimeout, [&] {
+    const bool up = WaitFor(kComingUpTimeout, [&] {
         if (!compositor->Running()) return true;
         if (waylandDisplay.empty()) waylandDisplay = runtime.Socket("wayland-");
         if (ipcSocket.empty()) {
@@ -98,17 +99,23 @@ Sway::Sway(bool xwayland, const SwayOutput& wanted) : output(wanted), runtime("s
         error = "sway ended with status " + std::to_string(compositor->status) + ": " +
                 compositor->Err();
     } else if (!up) {
-        error = "sway not ready within " + std::to_string(kStartTimeout) + " s (socket \"" +
+        error = "sway not ready within " + std::to_string(kComingUpTimeout) + " s (socket \"" +
                 waylandDisplay + "\", IPC \"" + ipcSocket + "\", X display \"" + x11Display +
                 "\", output \"" + reported + "\", wanted \"" + OutputLine(output) +
                 "\"): " + compositor->Err();
     }
 }
 
-Sway::~Sway() {
+Sway::~Sway() { Stop(); }
+
+std::vector<std::string> Sway::Stop() {
+    if (compositor == nullptr) return {};
+    const std::string entry = std::to_string(compositor->pid) + " sway";
     compositor->Signal(SIGTERM);
-    compositor->WaitExit(10);
+    const bool ended = compositor->WaitExit(10);
     compositor.reset();  // killed if it is still there
+    if (ended) return {};
+    return {entry};
 }
 
 std::vector<std::string> Sway::ClientEnv() const {
@@ -142,16 +149,65 @@ Toplevel FindToplevelAtOrigin(const Sway& sway) {
     return FindToplevel(sway);
 }
 
-FrameOnScreen CaptureFrame(const Sway& sway) {
-    int status = -1;
-    const std::string ppm = sway.Run({"grim", "-g", "0,0 640x480", "-t", "ppm", "-"}, &status);
-    Picture picture = ParsePpm(ppm);
-    if (status != 0 || picture.width != 640 || picture.height != 480) {
-        picture = {};
-        picture.error = "grim gave no 640 x 480 picture (status " + std::to_string(status) + ", " +
-                        std::to_string(ppm.size()) + " bytes)";
+PlacedWindow Sway::Find(const Process&) {
+    const Toplevel toplevel = FindToplevelAtOrigin(*this);
+    PlacedWindow window;
+    if (!toplevel.found) return window;
+    const auto pixels = [&](int units) {
+        return static_cast<int>(std::ceil(units * output.scale - 1e-9));
+    };
+    window.found = true;
+    window.id = static_cast<unsigned long>(toplevel.id);
+    window.scale = output.scale;
+    window.content = {static_cast<int>(std::lround(toplevel.x * output.scale)),
+                      static_cast<int>(std::lround(toplevel.y * output.scale)),
+                      pixels(toplevel.width), pixels(toplevel.height)};
+    window.frame = window.content;  // no borders
+    window.unitsWidth = toplevel.width;
+    window.unitsHeight = toplevel.height;
+    return window;
+}
+
+Picture Sway::Capture(const Rect& wanted) {
+    const Rect area{std::max(wanted.x, 0), std::max(wanted.y, 0),
+                    std::min(wanted.x + wanted.width, output.width) - std::max(wanted.x, 0),
+                    std::min(wanted.y + wanted.height, output.height) - std::max(wanted.y, 0)};
+    if (area.width <= 0 || area.height <= 0) {
+        Picture none;
+        none.error = "the area lies off the output";
+        return none;
     }
-    return LookAtFrame(picture, 1, 1);
+    if (output.scale != 1) {
+        // The output's pixels are not the desktop's units that grim's -g takes.
+        const Picture whole = CaptureOutput(*this);
+        if (!whole.error.empty()) return whole;
+        Picture picture;
+        picture.width = std::min(area.width, whole.width - area.x);
+        picture.height = std::min(area.height, whole.height - area.y);
+        for (int y = area.y; y < area.y + picture.height; ++y) {
+            for (int x = area.x; x < area.x + picture.width; ++x) {
+                picture.pixels.push_back(whole.At(x, y));
+            }
+        }
+        return picture;
+    }
+    int status = -1;
+    const std::string geometry = std::to_string(area.x) + "," + std::to_string(area.y) + " " +
+                                 std::to_string(area.width) + "x" + std::to_string(area.height);
+    const std::string ppm = Run({"grim", "-g", geometry, "-t", "ppm", "-"}, &status);
+    Picture picture = ParsePpm(ppm);
+    if (status != 0 || picture.width != area.width || picture.height != area.height) {
+        picture = {};
+        picture.error = "grim gave no picture of " + geometry + " (status " +
+                        std::to_string(status) + ", " + std::to_string(ppm.size()) + " bytes)";
+    }
+    return picture;
+}
+
+bool Sway::Close(const Process&, const PlacedWindow&) {
+    int status = -1;
+    Run({"swaymsg", "[title=\"Bresenham Line\"] kill"}, &status);
+    return status == 0;
 }
 
 Picture CaptureOutput(const Sway& sway) {

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: Zlib
 #pragma once
 
-// What the Wayland window tests share: a compositor of their own (sway on its headless backend),
-// and a look at the program's window through sway's IPC and grim.
+// What the Wayland window tests share: a compositor of their own (sway on its headless backend) as
+// a desktop, and a look at the program's window through sway's IPC and grim.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/desktop.h"
 #include "tests/support/process.h"
 #include "tests/support/runtime_folder.h"
 #include "tests/support/scaled_frame.h"
@@ -26,18 +27,25 @@ struct SwayOutput {
 // of its own (a fresh temporary one, mode 0700), with one output (1024 x 768 unless told) on a
 // magenta background, no borders and every window floating at 0,0. With xwayland it also runs
 // Xwayland, whose display then goes to the clients.
-class Sway {
+class Sway : public Desktop {
 public:
     explicit Sway(bool xwayland = false, const SwayOutput& output = {});
-    ~Sway();
+    ~Sway() override;
     Sway(const Sway&) = delete;
     Sway& operator=(const Sway&) = delete;
 
-    bool Ready() const { return error.empty(); }
-
+    std::string Name() const override { return "sway"; }
+    std::string Error() const override { return error; }
     // What a client of this compositor has in its environment, as entries for Process: the runtime
     // folder, the Wayland display, sway's IPC socket and the X display, or "DISPLAY" to remove it.
-    std::vector<std::string> ClientEnv() const;
+    std::vector<std::string> ClientEnv() const override;
+    // The window as FindToplevelAtOrigin finds it, in the output's pixels.
+    PlacedWindow Find(const Process& program) override;
+    // grim's capture, of the area alone where the output is not scaled, else of the whole output.
+    Picture Capture(const Rect& area) override;
+    // What sway does on a user's close: it asks the client to close the window.
+    bool Close(const Process& program, const PlacedWindow& window) override;
+    std::vector<std::string> Stop() override;
 
     // Runs a command as a client of the compositor and gives its standard output; status as for
     // Process, -1 when it did not end within 10 s.
@@ -74,10 +82,6 @@ Toplevel FindToplevel(const Sway& sway);
 // for; SDL's x11 driver makes one, to where it made the window (the output's centre), right after
 // the map, and on a busy machine that request can reach sway after the map.
 Toplevel FindToplevelAtOrigin(const Sway& sway);
-
-// The demo's frame as the compositor shows it on an unscaled output: grim's capture of the
-// output's rectangle 0,0 640 x 480, looked at one to one (exact where every pixel is the frame's).
-FrameOnScreen CaptureFrame(const Sway& sway);
 
 // A binary PPM (P6, 8 bits a channel), as grim writes it, as a picture; an empty one when the text
 // is not such a file.

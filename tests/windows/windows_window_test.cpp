@@ -24,14 +24,16 @@
 #include <sstream>
 
 #include "tests/support/child.h"
+#include "tests/support/on_desktop.h"
 #include "tests/support/real_program.h"
+#include "tests/support/sdl_in_use.h"
 #include "tests/support/xsession.h"
 
 namespace {
 
-constexpr double kStartTimeout = 60;     // seconds until the window shows the frame under Wine
-constexpr double kExitTimeout = 20;      // seconds for a program under Wine to end on its own
-constexpr double kWineStartSeconds = 3;  // seconds until a program under Wine polls in its loop
+constexpr double kWineStartTimeout = 60;  // seconds until the window shows the frame under Wine
+constexpr double kExitTimeout = 20;       // seconds for a program under Wine to end on its own
+constexpr double kWineStartSeconds = 3;   // seconds until a program under Wine polls in its loop
 
 std::vector<std::string> UnderWine(const std::string& exe,
                                    const std::vector<std::string>& args = {}) {
@@ -69,19 +71,12 @@ std::vector<std::string> Probe(const std::string& what, const std::vector<std::s
 }
 
 // The render drivers the Windows SDL lists, each asked for by name, after none named. The list is
-// the probe's, taken when the tests were configured (windows_window_tests.cmake).
-struct Driver {
-    std::string name;
-    std::vector<std::string> env;
-};
-
-void PrintTo(const Driver& driver, std::ostream* out) { *out << driver.name; }
-
+// the probe's, taken when the tests were configured (tests/windows/CMakeLists.txt).
 std::vector<Driver> WindowsRenderDrivers() {
-    std::vector<Driver> drivers{{"none_set", {}}};
+    std::vector<Driver> drivers{{"none_set", {}, false}};
     std::istringstream names(WINDOWS_RENDER_DRIVERS);
     for (std::string name; std::getline(names, name, ',');) {
-        drivers.push_back({name, {"SDL_RENDER_DRIVER=" + name}});
+        drivers.push_back({name, {"SDL_RENDER_DRIVER=" + name}, false});
     }
     return drivers;
 }
@@ -111,64 +106,55 @@ public:
     std::string dir;
 };
 
-class WineWindow : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_NE(server.x, nullptr) << "Xvfb did not start";
+// Wine's X11 driver on an X server of the test's own (Xvfb, no window manager), in the tests'
+// prefix, quiet but where a test asks for its debug channels. Wine takes longer than a Linux
+// program to start and to end, Wine's own start and end included.
+class WineDesktop : public XvfbDesktop {
+public:
+    WineDesktop() { EndWineSession(WINE_PREFIX); }
+
+    std::string Name() const override { return "Wine on Xvfb"; }
+    std::vector<std::string> ClientEnv() const override {
+        std::vector<std::string> env = Clean(XvfbDesktop::ClientEnv());
+        env.insert(env.end(), kTestPrefix.begin(), kTestPrefix.end());
+        return env;
+    }
+    std::vector<std::string> Command(std::vector<std::string> argv) const override {
+        argv.insert(argv.begin(), WINE);
+        return argv;
+    }
+    double StartTimeout() const override { return kWineStartTimeout; }
+    double CloseTimeout() const override { return kExitTimeout; }
+    // Ends the session of the tests' prefix, then the X server.
+    std::vector<std::string> Stop() override {
         EndWineSession(WINE_PREFIX);
+        return XvfbDesktop::Stop();
     }
-    void TearDown() override { EndWineSession(WINE_PREFIX); }
+};
 
-    // env after the tests' prefix and this test's display, so that it can change both.
-    std::unique_ptr<Process> Launch(const std::string& exe, const std::vector<std::string>& env,
-                                    const std::vector<std::string>& args = {}) {
-        std::vector<std::string> all = Clean({"DISPLAY=" + server.display});
-        all.insert(all.end(), kTestPrefix.begin(), kTestPrefix.end());
-        all.insert(all.end(), env.begin(), env.end());
-        started = Clock::now();
-        return std::make_unique<Process>(UnderWine(exe, args), all);
+class WineWindow : public OnDesktop {
+protected:
+    std::unique_ptr<Desktop> MakeDesktop() override {
+        auto made = std::make_unique<WineDesktop>();
+        wine = made.get();
+        return made;
     }
+    std::string ProgramPath() const override { return WINDOWS_PROGRAM; }
 
-    // Waits until the window shows exactly the demo's frame; fails the test if it never does, or
-    // as soon as the window has shown the same wrong drawing for kSettledSeconds.
-    Frame WaitForFrame(Process& program) {
-        Frame frame;
-        const Waited waited = WaitForPicture(kStartTimeout, [&] {
-            frame = ReadFrame(server.x);
-            return Look{frame.wrong == 0 || !program.Running(), Drawn(frame), Describe(frame)};
-        });
-        const std::string err = program.Err();  // its end: Wine's debug channels can say much
-        EXPECT_EQ(frame.wrong, 0) << Describe(frame) << HowItEnded(waited)
-                                  << "; output: " << program.Out()
-                                  << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
-        return frame;
-    }
+    // The test's X display, for the probe.
+    std::string Display() const { return "DISPLAY=" + wine->Server().display; }
 
-    // Sends the close request and waits for the end; returns the seconds it took, or -1.
-    double Close(Process& program, const Frame& frame) {
-        const auto requested = Clock::now();
-        RequestClose(server.x, frame.window);
-        if (!program.WaitExit(kExitTimeout)) return -1;
-        return SecondsSince(requested);
-    }
-
-    XServer server;
-    Clock::time_point started;
+    WineDesktop* wine = nullptr;  // the desktop, as what it is
 };
 
 class EveryWindowsRenderDriver : public WineWindow, public testing::WithParamInterface<Driver> {};
 
 TEST_P(EveryWindowsRenderDriver, ShowsTheLinePixelExactAndClosesWithStatusZero) {
-    const auto program = Launch(WINDOWS_PROGRAM, GetParam().env);
-    const Frame frame = WaitForFrame(*program);
-    ASSERT_EQ(frame.wrong, 0);
+    const auto program = Launch(GetParam().env);
+    const SeenFrame seen = WaitForFrame(*program);
+    ASSERT_TRUE(seen.shown);
     Report(GetParam().name + " launch-to-frame", SecondsSince(started));
-
-    const double seconds = Close(*program, frame);
-    ASSERT_GE(seconds, 0) << "still running " << kExitTimeout << " s after the close request";
-    Report(GetParam().name + " close-to-exit", seconds);
-    EXPECT_EQ(program->status, 0) << program->Err();
-    EXPECT_EQ(program->Out(), "");
+    EndAndExpectCleanExit(*program, seen.window, End::kUserClose, GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, EveryWindowsRenderDriver,
@@ -179,13 +165,10 @@ INSTANTIATE_TEST_SUITE_P(Drivers, EveryWindowsRenderDriver,
 
 TEST_F(WineWindow, ArgumentsWithNonAsciiCharactersChangeNothing) {
     const auto program =
-        Launch(WINDOWS_PROGRAM, {},
-               {"\xC3\xA9t\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "a b", "", "--help"});
-    const Frame frame = WaitForFrame(*program);
-    ASSERT_EQ(frame.wrong, 0);
-    ASSERT_GE(Close(*program, frame), 0);
-    EXPECT_EQ(program->status, 0) << program->Err();
-    EXPECT_EQ(program->Out(), "");
+        Launch({}, {"\xC3\xA9t\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC", "a b", "", "--help"});
+    const SeenFrame seen = WaitForFrame(*program);
+    ASSERT_TRUE(seen.shown);
+    EndAndExpectCleanExit(*program, seen.window, End::kUserClose, "non-ASCII arguments");
 }
 
 struct WindowsFailure {
@@ -203,14 +186,14 @@ class RealSdlFailureOnWindows : public WineWindow,
 // line ends in CR LF, as the C runtime on Windows writes it.
 TEST_P(RealSdlFailureOnWindows, PrintsTheFacadeLineWithSdlsOwnTextAndExitsOne) {
     const WindowsFailure& c = GetParam();
-    std::vector<std::string> env{"DISPLAY=" + server.display};
+    std::vector<std::string> env{Display()};
     env.insert(env.end(), c.env.begin(), c.env.end());
     const std::vector<std::string> sdl = Probe("failure", env);
     ASSERT_EQ(sdl.size(), 2u) << "the probe did not answer";
     ASSERT_EQ(sdl[0], c.step) << "SDL fails at another step here: " << sdl[1];
     ASSERT_NE(sdl[1], "");
 
-    const auto program = Launch(WINDOWS_PROGRAM, c.env);
+    const auto program = Launch(c.env);
     ASSERT_TRUE(program->WaitExit(kExitTimeout));
     EXPECT_EQ(program->status, 1);
     EXPECT_EQ(program->Out(), std::string("Error in CSDL::") + c.step + " : " + sdl[1] + "\r\n");
@@ -281,7 +264,7 @@ std::string AsShown(const std::string& terminal) {
 // there too (Wine gives it the terminal's console, which Windows does not), so it is the subsystem
 // field above that tells the two apart.
 TEST_F(WineWindow, ErrorLineReachesTheConsoleOfCmdItWasStartedFrom) {
-    std::vector<std::string> env{"DISPLAY=" + server.display, "SDL_VIDEODRIVER=nonexistent"};
+    std::vector<std::string> env{Display(), "SDL_VIDEODRIVER=nonexistent"};
     const std::vector<std::string> sdl = Probe("failure", env);
     ASSERT_EQ(sdl.size(), 2u) << "the probe did not answer";
     ASSERT_EQ(sdl[0], "Init") << "SDL fails at another step here: " << sdl[1];
@@ -304,22 +287,21 @@ TEST_F(WineWindow, ErrorLineReachesTheConsoleOfCmdItWasStartedFrom) {
 // "Error in CSDL::CreateRenderer". The Windows SDL makes one there, so the program shows its frame
 // to no one and polls on: that is what is checked here.
 TEST_F(WineWindow, DummyVideoDriverRunsOnWithNoWindowUnlikeOnLinux) {
-    const std::vector<std::string> sdl =
-        Probe("failure", {"DISPLAY=" + server.display, "SDL_VIDEODRIVER=dummy"});
+    const std::vector<std::string> sdl = Probe("failure", {Display(), "SDL_VIDEODRIVER=dummy"});
     ASSERT_EQ(sdl.size(), 2u) << "the probe did not answer";
     ASSERT_EQ(sdl[0], "none") << "the Windows SDL fails here too, at " << sdl[0] << ": " << sdl[1];
     std::cout << "[ windows ] under the dummy video driver the Windows SDL makes an accelerated "
               << sdl[1] << " renderer, where on Linux it has none: the program runs on"
               << std::endl;
 
-    const auto program = Launch(WINDOWS_PROGRAM, {"SDL_VIDEODRIVER=dummy"});
+    const auto program = Launch({"SDL_VIDEODRIVER=dummy"});
     // Wine's start, with a session of its own, and the program's set-up take about 1.5 s here; the
     // second after these is the event loop's.
     ASSERT_FALSE(program->WaitExit(kWineStartSeconds))
         << "ended with " << program->status << ": " << program->Out();
     ExpectKeepsACoreBusy(program->pid, "in the second after Wine's start");
     ASSERT_TRUE(program->Running()) << "ended with " << program->status << ": " << program->Out();
-    EXPECT_EQ(ReadFrame(server.x).window, 0u) << "a window showed under the dummy driver";
+    EXPECT_FALSE(desktop->Find(*program).found) << "a window showed under the dummy driver";
     EXPECT_EQ(program->Out(), "");
 }
 
@@ -351,15 +333,14 @@ TEST_F(WineWindow, MainIsEnteredThroughSdl2mainWhichSplitsTheWideCommandLine) {
     Process reg(UnderWine("reg", {"add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude", "/t",
                                   "REG_SZ", "/d", "CommandLineToArgvW", "/f"}),
                 Clean(env));
-    ASSERT_TRUE(reg.WaitExit(kStartTimeout) && reg.status == 0) << reg.Out() << reg.Err();
+    ASSERT_TRUE(reg.WaitExit(kWineStartTimeout) && reg.status == 0) << reg.Out() << reg.Err();
     EndWineSession(prefix.dir);  // made without this test's display
 
     env.push_back("WINEDEBUG=+relay,+loaddll");
-    const auto program = Launch(WINDOWS_PROGRAM, env, {"\xC3\xA9"});
-    const Frame frame = WaitForFrame(*program);
-    ASSERT_EQ(frame.wrong, 0);
-    ASSERT_GE(Close(*program, frame), 0);
-    EXPECT_EQ(program->status, 0);
+    const auto program = Launch(env, {"\xC3\xA9"});
+    const SeenFrame seen = WaitForFrame(*program);
+    ASSERT_TRUE(seen.shown);
+    EndAndExpectCleanExit(*program, seen.window, End::kUserClose, "relay");
     EndWineSession(prefix.dir);
 
     const std::string log = program->Err();
@@ -380,11 +361,10 @@ TEST_F(WineWindow, InstalledFolderRunsInABrandNewPrefixWithNoOtherDllPath) {
     FreshPrefix prefix;
     std::vector<std::string> env = prefix.Env();
     env.push_back("WINEDEBUG=-all,err+module");  // names a DLL that is not found
-    const auto program = Launch(WINDOWS_PROGRAM, env);
-    const Frame frame = WaitForFrame(*program);
-    ASSERT_EQ(frame.wrong, 0) << program->Err();
-    ASSERT_GE(Close(*program, frame), 0);
-    EXPECT_EQ(program->status, 0);
+    const auto program = Launch(env);
+    const SeenFrame seen = WaitForFrame(*program);
+    ASSERT_TRUE(seen.shown) << program->Err();
+    EndAndExpectCleanExit(*program, seen.window, End::kUserClose, "brand-new prefix");
     EndWineSession(prefix.dir);
 }
 
@@ -402,11 +382,13 @@ TEST_F(WineWindow, CloseTakesNoLongerThanTheBareSdlProgram) {
     std::vector<double> bare;
     for (int round = 0; round < kRounds; ++round) {
         for (const char* exe : {WINDOWS_PROGRAM, WINDOWS_BASELINE}) {
-            const auto run = Launch(exe, {});
-            const Frame frame = WaitForFrame(*run);
-            ASSERT_EQ(frame.wrong, 0) << exe;
-            const double seconds = Close(*run, frame);
-            ASSERT_GE(seconds, 0) << exe << " still running after the close request";
+            const auto run = Start(desktop->Command({exe}), {});
+            const SeenFrame seen = WaitForFrame(*run);
+            ASSERT_TRUE(seen.shown) << exe;
+            const auto requested = Clock::now();
+            ASSERT_TRUE(desktop->Close(*run, seen.window));
+            ASSERT_TRUE(run->WaitExit(kExitTimeout)) << exe << " still running after the close";
+            const double seconds = SecondsSince(requested);
             EXPECT_EQ(run->status, 0) << exe;
             (exe == std::string(WINDOWS_PROGRAM) ? program : bare).push_back(seconds);
         }
