@@ -64,40 +64,6 @@ std::string CapabilityNames(uint64_t set) {
     return text;
 }
 
-// The processes below pid, at any depth, from /proc.
-std::set<pid_t> Descendants(pid_t root) {
-    std::map<pid_t, pid_t> parents;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = ReadFile("/proc/" + name + "/stat");
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(stat.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        fields >> state >> parent;
-        parents[std::stoi(name)] = parent;
-    }
-    std::set<pid_t> found;
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& [pid, parent] : parents) {
-            if ((parent == root || found.count(parent) != 0) && found.insert(pid).second) {
-                grew = true;
-            }
-        }
-    }
-    return found;
-}
-
-bool Alive(pid_t pid) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t close = stat.rfind(')');
-    return close != std::string::npos && stat.compare(close + 2, 1, "Z") != 0;
-}
-
 // The shape of a test's KWin window in sway's tree, as "X Y WIDTH HEIGHT".
 std::string HostWindow(const Sway& host) {
     return Trimmed(host.Run({"sh", "-c",
@@ -387,18 +353,12 @@ std::vector<std::string> KWin::Stop() {
     }
     if (kwin) {
         // What KWin started (Xwayland) goes with it; whatever is left is stopped by its pid.
-        const std::set<pid_t> started = Descendants(kwin->pid);
+        const std::set<pid_t> started = Descendants({kwin->pid});
         kwin->Signal(SIGTERM);
         if (!kwin->WaitExit(10)) killed.push_back(std::to_string(kwin->pid) + " kwin_wayland");
         kwin.reset();
-        for (const pid_t pid : started) kill(pid, SIGTERM);
-        WaitFor(5, [&] { return std::none_of(started.begin(), started.end(), Alive); });
-        for (const pid_t pid : started) {
-            if (!Alive(pid)) continue;
-            killed.push_back(std::to_string(pid) + " " +
-                             Trimmed(ReadFile("/proc/" + std::to_string(pid) + "/comm")));
-            kill(pid, SIGKILL);
-        }
+        const std::vector<std::string> left = StopByPid(started);
+        killed.insert(killed.end(), left.begin(), left.end());
     }
     if (host) {
         const std::vector<std::string> hostKilled = host->Stop();

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,13 @@ private:
     std::string dir;
     bool ended = false;
 };
+
+// The processes below these, at any depth, from /proc.
+std::set<pid_t> Descendants(const std::vector<pid_t>& roots);
+
+// Ends processes that others started (a desktop's helpers), by their pids: SIGTERM, then SIGKILL
+// to those still there after 5 s. Gives those, as "PID NAME" entries.
+std::vector<std::string> StopByPid(const std::set<pid_t>& pids);
 
 // Runs a command to its end, 10 s at the most, and gives its standard output; env as for Process,
 // status as Process's, -1 when it did not end in time (it is then killed).
