@@ -87,8 +87,11 @@ Rect Scaled(const Rect& logical, int scale) {
 }  // namespace
 
 KWin::KWin(const KWinOptions& options) : scale(options.scale), runtime("kwin-runtime") {
-    host = std::make_unique<Sway>(
-        false, SwayOutput{kWidth * scale, kHeight * scale, static_cast<double>(scale), ""});
+    // At a scale KWin's window in sway starts at the output's size in pixels, in sway's units, and
+    // shrinks to its size in the desktop's units once the output is scaled: sway's output holds
+    // the first whole, which spares KWin a size that sway would impose.
+    host = std::make_unique<Sway>(false, SwayOutput{kWidth * scale * scale, kHeight * scale * scale,
+                                                    static_cast<double>(scale), ""});
     if (!host->Error().empty()) {
         error = "the host compositor: " + host->Error();
         return;
@@ -122,19 +125,20 @@ KWin::KWin(const KWinOptions& options) : scale(options.scale), runtime("kwin-run
     version = Trimmed(RunToEnd({program, "--version"}, {}));
     if (version.rfind("kwin ", 0) == 0) version = version.substr(5);
 
-    std::vector<std::string> argv{
-        program,
-        "--wayland-display",
-        ValueOf(host->ClientEnv(), "XDG_RUNTIME_DIR") + "/" + host->waylandDisplay,
-        "--socket",
-        "kwin",
-        "--width",
-        std::to_string(kWidth * scale),
-        "--height",
-        std::to_string(kHeight * scale),
-        "--scale",
-        std::to_string(scale),
-        "--no-lockscreen"};
+    const std::string hostDisplay =
+        ValueOf(host->ClientEnv(), "XDG_RUNTIME_DIR") + "/" + host->waylandDisplay;
+    std::vector<std::string> argv{program,
+                                  "--wayland-display",
+                                  hostDisplay,
+                                  "--socket",
+                                  "kwin",
+                                  "--width",
+                                  std::to_string(kWidth),
+                                  "--height",
+                                  std::to_string(kHeight),
+                                  "--scale",
+                                  std::to_string(scale),
+                                  "--no-lockscreen"};
     if (options.xwayland) {
         // KWin hands the applications it starts the display of its Xwayland; this one writes it
         // down.
@@ -175,31 +179,46 @@ KWin::KWin(const KWinOptions& options) : scale(options.scale), runtime("kwin-run
                 "\"; its globals:\n" + globals + "): " + kwin->Err();
         return;
     }
-    // The output's scale, set as the desktop's display settings set it; then KWin's window in sway
-    // is its output in the desktop's units, drawn at sway's scale, and KWin tells its clients the
-    // output's size in pixels and its scale.
-    if (scale != 1) {
-        int status = -1;
-        const std::string said = Client({"scale", std::to_string(scale)}, &status);
-        if (said != "applied\n" || status != 0) {
-            error = "KWin did not scale its output by " + std::to_string(scale) + ": " + said;
-            return;
-        }
-    }
-    const std::string whole = "0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight);
-    const std::string told = std::to_string(kWidth * scale) + "x" +
-                             std::to_string(kHeight * scale) + " " + std::to_string(scale);
-    std::string shown;
-    std::string output;
-    if (!WaitFor(10, [&] {
-            shown = HostWindow(*host);
-            output = Trimmed(Client({"output"}));
-            return shown == whole && output == told;
-        })) {
-        error = "KWin's output is not as asked: sway shows it at \"" + shown + "\", wanted \"" +
-                whole + "\"; KWin tells its clients \"" + output + "\", wanted \"" + told + "\"";
+    // KWin's window in sway at the output's size in pixels, in sway's units, and its output
+    // unscaled; then the output's scale, set as the desktop's display settings set it, after which
+    // the window is the output in the desktop's units, drawn at sway's scale, and KWin tells its
+    // clients the output's size in pixels and its scale.
+    const std::string wide = std::to_string(kWidth * scale);
+    const std::string high = std::to_string(kHeight * scale);
+    if (!Shows("0 0 " + wide + " " + high, wide + "x" + high + " 1")) return;
+    if (scale == 1) {
+        StartBackground();
         return;
     }
+    int status = -1;
+    const std::string said = Client({"scale", std::to_string(scale)}, &status);
+    if (said != "applied\n" || status != 0) {
+        error = "KWin did not scale its output by " + std::to_string(scale) + ": " + said;
+        return;
+    }
+    if (!Shows("0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight),
+               wide + "x" + high + " " + std::to_string(scale))) {
+        return;
+    }
+    StartBackground();
+}
+
+bool KWin::Shows(const std::string& window, const std::string& told) {
+    std::string shown;
+    std::string output;
+    if (WaitFor(10, [&] {
+            shown = HostWindow(*host);
+            output = Trimmed(Client({"output"}));
+            return shown == window && output == told;
+        })) {
+        return true;
+    }
+    error = "KWin's output is not as asked: sway shows its window at \"" + shown + "\", wanted \"" +
+            window + "\"; KWin tells its clients \"" + output + "\", wanted \"" + told + "\"";
+    return false;
+}
+
+void KWin::StartBackground() {
     background = std::make_unique<Process>(
         std::vector<std::string>{KWIN_CLIENT, "background", std::to_string(kWidth),
                                  std::to_string(kHeight), std::to_string(scale),

@@ -89,6 +89,11 @@ private:
     // kwin_client's environment: a client's, with no leak check where it is sanitized (it leaves
     // its few objects to the end of the process).
     std::vector<std::string> ClientToolEnv() const;
+    // Waits until sway shows KWin's window at "X Y WIDTH HEIGHT" in its units and KWin tells its
+    // clients that their output is "WIDTHxHEIGHT SCALE"; else says so in error.
+    bool Shows(const std::string& window, const std::string& told);
+    // Shows the desktop window; else says why not in error.
+    void StartBackground();
 
     std::string error;
     std::unique_ptr<Sway> host;  // stopped last
