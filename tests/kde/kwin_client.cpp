@@ -72,6 +72,9 @@ struct Client {
     org_kde_plasma_shell* plasmaShell = nullptr;
     kde_output_management_v2* outputManagement = nullptr;
     kde_output_device_v2* outputDevice = nullptr;  // the one output's; its events are not read
+#ifdef KDE_OUTPUT_DEVICE_REGISTRY_V2_OUTPUT_SINCE_VERSION
+    kde_output_device_registry_v2* outputRegistry = nullptr;  // how newer KWins list them
+#endif
     wl_output* output = nullptr;
     int mode[2] = {0, 0};
     int scale = 0;
@@ -104,6 +107,12 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
     } else if (std::strcmp(interface, kde_output_device_v2_interface.name) == 0) {
         client->outputDevice =
             static_cast<kde_output_device_v2*>(bind(&kde_output_device_v2_interface, 1));
+#ifdef KDE_OUTPUT_DEVICE_REGISTRY_V2_OUTPUT_SINCE_VERSION
+    } else if (std::strcmp(interface, kde_output_device_registry_v2_interface.name) == 0) {
+        client->outputRegistry = static_cast<kde_output_device_registry_v2*>(
+            bind(&kde_output_device_registry_v2_interface,
+                 KDE_OUTPUT_DEVICE_REGISTRY_V2_OUTPUT_SINCE_VERSION));
+#endif
     } else if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0) {
         const uint32_t wanted = version < 4 ? version : 4;  // keyboard_key came with version 4
         client->fakeInput = static_cast<org_kde_kwin_fake_input*>(
@@ -444,14 +453,37 @@ kde_output_configuration_v2_listener ConfigurationListener() {
 }
 const kde_output_configuration_v2_listener kConfigurationListener = ConfigurationListener();
 
+#ifdef KDE_OUTPUT_DEVICE_REGISTRY_V2_OUTPUT_SINCE_VERSION
+// A newer KWin hands out its outputs' devices through a registry, each in an event.
+void RegistryOutput(void* data, kde_output_device_registry_v2*, kde_output_device_v2* device) {
+    auto* client = static_cast<Client*>(data);
+    if (client->outputDevice == nullptr) client->outputDevice = device;
+}
+void RegistryFinished(void*, kde_output_device_registry_v2*) {}
+kde_output_device_registry_v2_listener RegistryListener() {
+    kde_output_device_registry_v2_listener listener{};
+    listener.output = RegistryOutput;
+    listener.finished = RegistryFinished;
+    return listener;
+}
+const kde_output_device_registry_v2_listener kRegistryOutputListener = RegistryListener();
+#endif
+
 int SetScale(wl_display* display, Client& client, const std::vector<std::string>& args) {
     double factor = 0;
     if (args.size() != 2 || std::sscanf(args[1].c_str(), "%lf", &factor) != 1 || factor <= 0) {
         std::printf("usage: kwin_client scale FACTOR\n");
         return 1;
     }
+#ifdef KDE_OUTPUT_DEVICE_REGISTRY_V2_OUTPUT_SINCE_VERSION
+    if (client.outputDevice == nullptr && client.outputRegistry != nullptr) {
+        kde_output_device_registry_v2_add_listener(client.outputRegistry, &kRegistryOutputListener,
+                                                   &client);
+        wl_display_roundtrip(display);
+    }
+#endif
     if (client.outputManagement == nullptr || client.outputDevice == nullptr) {
-        std::printf("KWin offers no kde_output_management_v2 or kde_output_device_v2\n");
+        std::printf("KWin offers no kde_output_management_v2 or no output device\n");
         return 1;
     }
     int answer = 0;

@@ -179,43 +179,58 @@ KWin::KWin(const KWinOptions& options) : scale(options.scale), runtime("kwin-run
                 "\"; its globals:\n" + globals + "): " + kwin->Err();
         return;
     }
-    // KWin's window in sway at the output's size in pixels, in sway's units, and its output
-    // unscaled; then the output's scale, set as the desktop's display settings set it, after which
-    // the window is the output in the desktop's units, drawn at sway's scale, and KWin tells its
-    // clients the output's size in pixels and its scale.
-    const std::string wide = std::to_string(kWidth * scale);
-    const std::string high = std::to_string(kHeight * scale);
-    if (!Shows("0 0 " + wide + " " + high, wide + "x" + high + " 1")) return;
-    if (scale == 1) {
-        StartBackground();
-        return;
-    }
-    int status = -1;
-    const std::string said = Client({"scale", std::to_string(scale)}, &status);
-    if (said != "applied\n" || status != 0) {
-        error = "KWin did not scale its output by " + std::to_string(scale) + ": " + said;
-        return;
-    }
-    if (!Shows("0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight),
-               wide + "x" + high + " " + std::to_string(scale))) {
+    // The output at the scale: KWin 6.7 scales its output by --scale itself, its window in sway
+    // being the output in the desktop's units, drawn at sway's scale, and tells its clients the
+    // output's size in pixels and its scale. KWin 6.3 shows its window at the output's size in
+    // pixels, in sway's units, and tells its clients that their output is unscaled: there the
+    // output's scale is then set as the desktop's display settings set it, after which it is as
+    // KWin 6.7 has it.
+    const std::string scaled = "0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight);
+    const std::string told = std::to_string(kWidth * scale) + "x" +
+                             std::to_string(kHeight * scale) + " " + std::to_string(scale);
+    const std::string unscaled =
+        "0 0 " + std::to_string(kWidth * scale) + " " + std::to_string(kHeight * scale);
+    const std::string untold =
+        std::to_string(kWidth * scale) + "x" + std::to_string(kHeight * scale) + " 1";
+    const std::string shown = Shows({{scaled, told}, {unscaled, untold}});
+    if (shown == unscaled && scale != 1) {
+        int status = -1;
+        const std::string said = Client({"scale", std::to_string(scale)}, &status);
+        if (said != "applied\n" || status != 0) {
+            error = "KWin did not scale its output by " + std::to_string(scale) + ": " + said;
+            return;
+        }
+        note = "KWin's --scale " + std::to_string(scale) +
+               " tells its clients that their output is unscaled, so its output's scale is set as "
+               "Plasma's display settings set it";
+        if (Shows({{scaled, told}}).empty()) return;
+    } else if (shown.empty()) {
         return;
     }
     StartBackground();
 }
 
-bool KWin::Shows(const std::string& window, const std::string& told) {
+std::string KWin::Shows(const std::vector<std::pair<std::string, std::string> >& states) {
     std::string shown;
     std::string output;
+    std::string found;
     if (WaitFor(10, [&] {
             shown = HostWindow(*host);
             output = Trimmed(Client({"output"}));
-            return shown == window && output == told;
+            for (const auto& [window, told] : states) {
+                if (shown == window && output == told) found = window;
+            }
+            return !found.empty();
         })) {
-        return true;
+        return found;
     }
-    error = "KWin's output is not as asked: sway shows its window at \"" + shown + "\", wanted \"" +
-            window + "\"; KWin tells its clients \"" + output + "\", wanted \"" + told + "\"";
-    return false;
+    error = "KWin's output is not as asked: sway shows its window at \"" + shown +
+            "\" and KWin tells its clients \"" + output + "\", wanted";
+    for (const auto& [window, told] : states) {
+        error += " \"" + window + "\" and \"" + told + "\"" +
+                 (&window == &states.back().first ? "" : " or");
+    }
+    return "";
 }
 
 void KWin::StartBackground() {

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/desktop.h"
@@ -90,8 +91,9 @@ private:
     // its few objects to the end of the process).
     std::vector<std::string> ClientToolEnv() const;
     // Waits until sway shows KWin's window at "X Y WIDTH HEIGHT" in its units and KWin tells its
-    // clients that their output is "WIDTHxHEIGHT SCALE"; else says so in error.
-    bool Shows(const std::string& window, const std::string& told);
+    // clients that their output is "WIDTHxHEIGHT SCALE", as in one of the states given; gives the
+    // window's, or "" after saying in error what it is instead.
+    std::string Shows(const std::vector<std::pair<std::string, std::string> >& states);
     // Shows the desktop window; else says why not in error.
     void StartBackground();
 
