@@ -19,7 +19,6 @@ TEST(KdeWindow, NotRunWithoutKWin) {
 
 #include <algorithm>
 #include <iostream>
-#include <optional>
 #include <sstream>
 
 #include "tests/kde/kwin_session.h"
@@ -31,26 +30,24 @@ TEST(KdeWindow, NotRunWithoutKWin) {
 
 namespace {
 
-// A KWin, how the program is started on it, how it is ended, and how its frame must show. The
-// last two follow what the SDL in use does with a window that does not ask for high density:
-// leave it to the desktop to scale (SDL 2; any SDL on X11), or make it one to one with the screen's
-// pixels (SDL 3 on Wayland with SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY on, as sdl2-compat sets it).
+// A KWin, how the program is started on it, and how it is ended. The frame shows exact in every
+// row: at 2x KWin scales a window that SDL leaves to the desktop (SDL 2; any SDL on X11) to exact
+// 2 x 2 squares, and one that SDL makes one to one with the screen's pixels (SDL 3 on Wayland with
+// SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY on, as sdl2-compat sets it) it shows as it is.
 struct KdeRow {
     const char* name;
     int scale;          // of KWin's output
     bool bothDisplays;  // KWin runs Xwayland: WAYLAND_DISPLAY and DISPLAY set, no driver named
     End how;            // the user's close (a click on the close button) or a signal
-    Shown desktopScaled;
-    Shown oneToOne;
 };
 
 void PrintTo(const KdeRow& row, std::ostream* out) { *out << row.name; }
 
 const KdeRow kRows[] = {
-    {"CloseButton", 1, false, End::kUserClose, Shown::kExact, Shown::kExact},
-    {"SIGTERM", 1, false, End::kSigterm, Shown::kExact, Shown::kExact},
-    {"BothDisplays_CloseButton", 1, true, End::kUserClose, Shown::kExact, Shown::kExact},
-    {"Scaled2x_CloseButton", 2, false, End::kUserClose, Shown::kExact, Shown::kExact},
+    {"CloseButton", 1, false, End::kUserClose},
+    {"SIGTERM", 1, false, End::kSigterm},
+    {"BothDisplays_CloseButton", 1, true, End::kUserClose},
+    {"Scaled2x_CloseButton", 2, false, End::kUserClose},
 };
 
 std::string Size(int width, int height) {
@@ -166,9 +163,6 @@ TEST_P(KdeWindow, ShowsTheLineInItsTitledFrameIgnoresInputAndEnds) {
     FrameExpected wanted;
     wanted.unitsWidth = oneToOne ? kFrameWidth / row.scale : kFrameWidth;
     wanted.unitsHeight = oneToOne ? kFrameHeight / row.scale : kFrameHeight;
-    const Shown shown = oneToOne ? row.oneToOne : row.desktopScaled;
-    wanted.shows = [shown](const FrameOnScreen& frame) { return frame.shown == shown; };
-    wanted.wanted = Name(shown);
 
     const auto program = Launch({});
     const SeenFrame seen = WaitForFrame(*program, wanted);
