@@ -63,7 +63,7 @@ public:
     PlacedWindow Find(const Process& program) override;
     Picture Capture(const Rect& area) override;
     // The user's close: the pointer to the close button that the title bar shows at its right end
-    // (found in a capture of the bar), where it rests a moment, and a click.
+    // (found in a capture of the bar), and a click there.
     bool Close(const Process& program, const PlacedWindow& window) override;
     std::vector<std::string> Stop() override;
 
