@@ -47,7 +47,7 @@ struct Ending {
 
 inline void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 
-// Every way a user ends the program, in the order a row's name gives them.
+// The endings every desktop offers: its user's close, SIGINT and SIGTERM.
 inline const std::vector<Ending>& Endings() {
     static const std::vector<Ending> endings{
         {"CloseRequest", End::kUserClose}, {"SIGINT", End::kSigint}, {"SIGTERM", End::kSigterm}};

@@ -54,7 +54,9 @@ public:
     std::string Error() const override { return error; }
     std::vector<std::string> ClientEnv() const override;
     std::vector<std::string> Command(std::vector<std::string> argv) const override;
+    // The viewable window with that title, whichever program made it: a test runs one at a time.
     PlacedWindow Find(const Process& program) override;
+    // The root window's pixels there: what the screen shows, composited where a compositor runs.
     Picture Capture(const Rect& area) override;
     // The close request that a window manager sends when the user clicks the close button.
     bool Close(const Process& program, const PlacedWindow& window) override;
