@@ -38,3 +38,12 @@ if debian_from 13; then
     test_packages+=(sway grim jq xwayland libwayland-dev libxkbcommon-dev
         gnome-shell dbus-daemon libglib2.0-bin mutter-common-bin libpng-dev)
 fi
+# And under KDE Plasma's compositor: kwin_wayland with its Breeze decoration, nested in the headless
+# sway above and read back with grim; the tests' client of KWin's own protocols is made with
+# wayland-scanner from plasma-wayland-protocols' and wayland-protocols' files, and the title is
+# drawn in DejaVu. Not on Debian 12: its sway 1.7 refuses to run as root, as the tests run in CI's
+# roots, and its plasma-wayland-protocols 1.10 lacks KWin's report of a window's content.
+if debian_from 13; then
+    test_packages+=(kwin-wayland kwin-style-breeze plasma-wayland-protocols wayland-protocols
+        libwayland-bin fonts-dejavu-core)
+fi

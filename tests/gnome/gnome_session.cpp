@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 
@@ -74,50 +73,6 @@ std::string Unquoted(const std::string& printed) {
         text += printed[i];
     }
     return text;
-}
-
-// Parent of every process, from /proc.
-std::map<pid_t, pid_t> Parents() {
-    std::map<pid_t, pid_t> parents;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string stat = ReadFile("/proc/" + name + "/stat");
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(stat.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        fields >> state >> parent;
-        parents[std::stoi(name)] = parent;
-    }
-    return parents;
-}
-
-// The processes below these, at any depth.
-std::set<pid_t> Descendants(const std::vector<pid_t>& roots) {
-    const std::map<pid_t, pid_t> parents = Parents();
-    std::set<pid_t> found;
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& [pid, parent] : parents) {
-            const bool under = found.count(parent) != 0 ||
-                               std::find(roots.begin(), roots.end(), parent) != roots.end();
-            if (under && found.insert(pid).second) grew = true;
-        }
-    }
-    return found;
-}
-
-bool Alive(pid_t pid) {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    const size_t close = stat.rfind(')');
-    return close != std::string::npos && stat.compare(close + 2, 1, "Z") != 0;
-}
-
-std::string NameOf(pid_t pid) {
-    return Trimmed(ReadFile("/proc/" + std::to_string(pid) + "/comm"));
 }
 
 }  // namespace
@@ -196,18 +151,8 @@ GnomeShell::~GnomeShell() { Stop(); }
 std::vector<std::string> GnomeShell::Stop() {
     std::vector<std::string> killed;
     const auto stop = [&](const std::set<pid_t>& pids) {
-        for (const pid_t pid : pids) kill(pid, SIGTERM);
-        WaitFor(5, [&] {
-            for (const pid_t pid : pids) {
-                if (Alive(pid)) return false;
-            }
-            return true;
-        });
-        for (const pid_t pid : pids) {
-            if (!Alive(pid)) continue;
-            killed.push_back(std::to_string(pid) + " " + NameOf(pid));
-            kill(pid, SIGKILL);
-        }
+        const std::vector<std::string> more = StopByPid(pids);
+        killed.insert(killed.end(), more.begin(), more.end());
     };
     // What the shell started goes with it when it ends; whatever is left is stopped by its pid.
     if (shell) {

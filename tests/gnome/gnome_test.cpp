@@ -21,7 +21,6 @@ TEST(GnomeWindow, NotRunWithoutGnomeShell) {
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -33,6 +32,7 @@ TEST(GnomeWindow, NotRunWithoutGnomeShell) {
 #include "tests/support/desktop_entry.h"
 #include "tests/support/installed_prefix.h"
 #include "tests/support/sdl_in_use.h"
+#include "tests/support/title_bar.h"
 
 namespace {
 
@@ -53,76 +53,6 @@ constexpr int kShellReach = 1;          // screen pixels from the line's squares
 bool ResampledByTheShell(const FrameOnScreen& frame) {
     return frame.shown == Shown::kBlurred && frame.dimmestLine >= kShellLineAtLeast &&
            frame.reach <= kShellReach;
-}
-
-// What a screenshot of the strip above the content shows: the colour of most of its pixels, and
-// the runs of columns where something else is drawn across its middle rows (below the rounded
-// corners), runs closer than half the bar's height counting as one.
-struct TitleBar {
-    int width = 0;
-    int height = 0;
-    unsigned colour = 0;
-    std::vector<std::pair<int, int> > runs;  // first and last column of each
-};
-
-bool Differs(unsigned a, unsigned b) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (d > 48 || d < -48) return true;
-    }
-    return false;
-}
-
-TitleBar ReadTitleBar(const Picture& picture) {
-    TitleBar bar;
-    bar.width = picture.width;
-    bar.height = picture.height;
-    std::map<unsigned, int> counts;
-    for (const unsigned pixel : picture.pixels) ++counts[pixel];
-    for (const auto& [pixel, count] : counts) {
-        if (count > counts[bar.colour]) bar.colour = pixel;
-    }
-    int last = -picture.height;
-    for (int x = 0; x < picture.width; ++x) {
-        bool drawn = false;
-        for (int y = picture.height / 4; y < picture.height * 3 / 4 && !drawn; ++y) {
-            drawn = Differs(picture.At(x, y), bar.colour);
-        }
-        if (!drawn) continue;
-        if (!bar.runs.empty() && x - last < picture.height / 2) {
-            bar.runs.back().second = x;
-        } else {
-            bar.runs.emplace_back(x, x);
-        }
-        last = x;
-    }
-    return bar;
-}
-
-std::string Describe(const TitleBar& bar) {
-    std::ostringstream text;
-    text << bar.width << " x " << bar.height << " of colour " << std::hex << bar.colour << std::dec
-         << ", drawn on at columns";
-    for (const auto& [first, last] : bar.runs) text << " " << first << "-" << last;
-    return text.str();
-}
-
-// The title's run: wider than the bar is high and centred on the bar within half its height.
-bool HasTitle(const TitleBar& bar) {
-    for (const auto& [first, last] : bar.runs) {
-        const bool centred = std::abs(first + last - bar.width) <= bar.height;
-        if (last - first >= bar.height && centred) return true;
-    }
-    return false;
-}
-
-// The close button: the last run, no wider than the bar is high, within two heights of its right
-// end; its centre's column, or -1.
-int CloseButton(const TitleBar& bar) {
-    if (bar.runs.size() < 2) return -1;
-    const auto [first, last] = bar.runs.back();
-    if (last - first > bar.height || first < bar.width - 2 * bar.height) return -1;
-    return (first + last) / 2;
 }
 
 // The real program as a client of the test's own shell.
@@ -166,7 +96,8 @@ protected:
         EXPECT_EQ(window.frame.y + window.frame.height, window.content.y + window.content.height);
         if (height <= 0) return {};
         const Rect strip{window.frame.x, window.frame.y, window.frame.width, height};
-        bar = ReadTitleBar(shell->Screenshot(strip));
+        const Picture shot = shell->Screenshot(strip);
+        bar = ReadTitleBar(shot, shot.height / 2);
         EXPECT_TRUE(HasTitle(bar)) << "no title centred on the bar: " << Describe(bar);
         EXPECT_GE(CloseButton(bar), 0)
             << "no close button at the bar's right end: " << Describe(bar);

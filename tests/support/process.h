@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,8 @@ double CpuSeconds(pid_t pid);
 // sampled from /proc every millisecond or so, for at least the given seconds and 100 samples.
 struct ThreadActivity {
     int samples = 0;
-    double runnable =
-        0;  // share of the samples in state R: running, or ready and waiting for a core
+    // The share of the samples in state R: running, or ready and waiting for a core.
+    double runnable = 0;
     long voluntarySwitches = 0;  // times it gave up its core itself, to sleep or block
 };
 ThreadActivity MainThreadActivity(pid_t pid, double seconds);
@@ -95,6 +96,13 @@ ThreadActivity MainThreadActivity(pid_t pid, double seconds);
 // A size from /proc/PID/status in KiB, such as "VmRSS" (resident now) or "VmHWM" (its peak); -1
 // when the process or the key is not there.
 double StatusKiB(pid_t pid, const std::string& key);
+
+// The processes below these, at any depth, from /proc.
+std::set<pid_t> Descendants(const std::vector<pid_t>& roots);
+
+// Ends processes that others started (a desktop's helpers), by their pids: SIGTERM, then SIGKILL
+// to those still there after 5 s. Gives those, as "PID NAME" entries.
+std::vector<std::string> StopByPid(const std::set<pid_t>& pids);
 
 // A child process with its standard output and error in files of a temporary folder of its own.
 // Killed when dropped still running.

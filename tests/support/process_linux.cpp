@@ -3,12 +3,18 @@
 
 #include "tests/support/process.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <thread>
+
+#include "tests/support/text.h"
 
 Deadline Deadline::After(double seconds) {
     Deadline deadline;
@@ -155,4 +161,65 @@ double StatusKiB(pid_t pid, const std::string& key) {
         }
     }
     return -1;
+}
+
+namespace {
+
+// Parent of every process, from /proc.
+std::map<pid_t, pid_t> Parents() {
+    std::map<pid_t, pid_t> parents;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadFile("/proc/" + name + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        parents[std::stoi(name)] = parent;
+    }
+    return parents;
+}
+
+// Whether a process is there and has not ended (a zombie has).
+bool Alive(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && stat.compare(close + 2, 1, "Z") != 0;
+}
+
+// Its command's name.
+std::string NameOf(pid_t pid) {
+    return Trimmed(ReadFile("/proc/" + std::to_string(pid) + "/comm"));
+}
+
+}  // namespace
+
+std::set<pid_t> Descendants(const std::vector<pid_t>& roots) {
+    const std::map<pid_t, pid_t> parents = Parents();
+    std::set<pid_t> found;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, parent] : parents) {
+            const bool under = found.count(parent) != 0 ||
+                               std::find(roots.begin(), roots.end(), parent) != roots.end();
+            if (under && found.insert(pid).second) grew = true;
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> StopByPid(const std::set<pid_t>& pids) {
+    for (const pid_t pid : pids) kill(pid, SIGTERM);
+    WaitFor(5, [&] { return std::none_of(pids.begin(), pids.end(), Alive); });
+    std::vector<std::string> killed;
+    for (const pid_t pid : pids) {
+        if (!Alive(pid)) continue;
+        killed.push_back(std::to_string(pid) + " " + NameOf(pid));
+        kill(pid, SIGKILL);
+    }
+    return killed;
 }

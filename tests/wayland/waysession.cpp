@@ -38,7 +38,8 @@ std::string OutputLine(const SwayOutput& output) {
            " " + std::to_string(std::lround(output.scale * 1000));
 }
 
-// A binary PPM (P6, 8 bits a channel) as a picture; an empty one when the text is not such a file.
+}  // namespace
+
 Picture ParsePpm(const std::string& ppm) {
     std::istringstream in(ppm);
     std::string magic;
@@ -63,8 +64,6 @@ Picture ParsePpm(const std::string& ppm) {
     }
     return picture;
 }
-
-}  // namespace
 
 Sway::Sway(bool xwayland, const SwayOutput& wanted) : output(wanted), runtime("sway-runtime") {
     const std::string& runtimeDir = runtime.Path();

@@ -83,6 +83,10 @@ Toplevel FindToplevel(const Sway& sway);
 // the map, and on a busy machine that request can reach sway after the map.
 Toplevel FindToplevelAtOrigin(const Sway& sway);
 
+// A binary PPM (P6, 8 bits a channel), as grim writes it, as a picture; an empty one when the text
+// is not such a file.
+Picture ParsePpm(const std::string& ppm);
+
 // The whole output in its own pixels, as grim reads it back (a row or column short where the
 // output's size in the desktop's units is fractional: 2048 x 1535 at 1.25).
 Picture CaptureOutput(const Sway& sway);
