@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "tests/support/child.h"
+#include "tests/support/text.h"
 #include "tests/support/title_bar.h"
 
 namespace {
