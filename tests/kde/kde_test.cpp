@@ -18,6 +18,7 @@ TEST(KdeWindow, NotRunWithoutKWin) {
 #include <linux/input-event-codes.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <sstream>
 
@@ -26,6 +27,7 @@ TEST(KdeWindow, NotRunWithoutKWin) {
 #include "tests/support/real_program.h"
 #include "tests/support/scaled_frame.h"
 #include "tests/support/sdl_in_use.h"
+#include "tests/support/text.h"
 #include "tests/support/title_bar.h"
 
 namespace {
@@ -50,12 +52,34 @@ const KdeRow kRows[] = {
     {"Scaled2x_CloseButton", 2, false, End::kUserClose},
 };
 
-std::string Size(int width, int height) {
-    return std::to_string(width) + " x " + std::to_string(height);
-}
-
 std::string Text(const Rect& r) {
     return std::to_string(r.x) + "," + std::to_string(r.y) + " " + Size(r.width, r.height);
+}
+
+// The pixels of a width x height picture where holds is true: how many, and the box around them.
+struct Box {
+    int count = 0;
+    Rect box;
+};
+
+Box BoxWhere(int width, int height, const std::function<bool(int, int)>& holds) {
+    Box found;
+    int left = width;
+    int top = height;
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!holds(x, y)) continue;
+            ++found.count;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (found.count > 0) found.box = {left, top, right - left + 1, bottom - top + 1};
+    return found;
 }
 
 // What a capture of KWin's whole output shows of the one window on its desktop, found without
@@ -69,21 +93,15 @@ struct Measured {
 
 Measured MeasureWindow(const Picture& screen) {
     Measured m;
-    int left = screen.width;
-    int top = screen.height;
-    int right = -1;
-    int bottom = -1;
-    for (int y = 0; y < screen.height; ++y) {
-        for (int x = 0; x < screen.width; ++x) {
-            if (screen.At(x, y) == KWin::kDesktopColour) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0) return m;
-    m.frame = {left, top, right - left + 1, bottom - top + 1};
+    const Box window = BoxWhere(screen.width, screen.height, [&](int x, int y) {
+        return screen.At(x, y) != KWin::kDesktopColour;
+    });
+    if (window.count == 0) return m;
+    m.frame = window.box;
+    const int left = m.frame.x;
+    const int right = m.frame.x + m.frame.width - 1;
+    const int top = m.frame.y;
+    const int bottom = m.frame.y + m.frame.height - 1;
     const int middle = left + m.frame.width / 2;
     int y = top;
     while (y <= bottom && screen.At(middle, y) != 0) ++y;
@@ -100,30 +118,10 @@ Measured MeasureWindow(const Picture& screen) {
 }
 
 // Where two pictures of one size differ: the box around every pixel that changed, and how many.
-struct Change {
-    int count = 0;
-    Rect box;
-};
-
-Change Compare(const Picture& before, const Picture& after) {
-    Change change;
-    if (before.width != after.width || before.height != after.height) return change;
-    int left = before.width;
-    int top = before.height;
-    int right = -1;
-    int bottom = -1;
-    for (int y = 0; y < before.height; ++y) {
-        for (int x = 0; x < before.width; ++x) {
-            if (before.At(x, y) == after.At(x, y)) continue;
-            ++change.count;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (change.count > 0) change.box = {left, top, right - left + 1, bottom - top + 1};
-    return change;
+Box Compare(const Picture& before, const Picture& after) {
+    if (before.width != after.width || before.height != after.height) return {};
+    return BoxWhere(before.width, before.height,
+                    [&](int x, int y) { return before.At(x, y) != after.At(x, y); });
 }
 
 class KdeWindow : public OnDesktop, public testing::WithParamInterface<KdeRow> {
@@ -216,7 +214,7 @@ TEST_P(KdeWindow, ShowsTheLineInItsTitledFrameIgnoresInputAndEnds) {
         kwin->Play({"move:" + std::to_string(buttonX) + "," + std::to_string(middle), "pause:200"}),
         "");
     const Picture hovered = kwin->Capture(whole);
-    const Change change = Compare(before, hovered);
+    const Box change = Compare(before, hovered);
     const Rect box{change.box.x + whole.x, change.box.y + whole.y, change.box.width,
                    change.box.height};
     std::cout << "[ measured ] the pointer on the close button changed " << change.count

@@ -8,15 +8,12 @@
 
 #include "tests/support/child.h"
 #include "tests/support/real_program.h"
+#include "tests/support/text.h"
 
 namespace {
 
 // Screen pixels that an edge of a window covers, whole or in part, at a fractional scale.
 int Covered(int units, double scale) { return static_cast<int>(std::ceil(units * scale - 1e-9)); }
-
-std::string Size(int width, int height) {
-    return std::to_string(width) + " x " + std::to_string(height);
-}
 
 }  // namespace
 

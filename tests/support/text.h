@@ -21,3 +21,6 @@ std::vector<std::string> Lines(const std::string& text);
 
 // The text without the line ends and spaces that end it.
 std::string Trimmed(std::string text);
+
+// A size as messages give it: "640 x 480".
+std::string Size(int width, int height);

@@ -13,6 +13,7 @@
 
 #include "tests/support/scaled_frame.h"
 #include "tests/support/sdl_in_use.h"
+#include "tests/support/text.h"
 #include "tests/wayland/on_sway.h"
 
 namespace {
@@ -62,10 +63,6 @@ const Allowance kSwayBlendsEdges{0, true};
 
 bool Offers(const std::string& globals, const std::string& name) {
     return ("\n" + globals).find("\n" + name + "\n") != std::string::npos;
-}
-
-std::string Size(int width, int height) {
-    return std::to_string(width) + " x " + std::to_string(height);
 }
 
 class ScaledOutput : public OnSway, public testing::WithParamInterface<ScaledRow> {
