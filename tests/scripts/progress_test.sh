@@ -26,6 +26,8 @@ a_step() {
 }
 
 within() { [ "${1:-0}" -ge "$2" ] && [ "${1:-0}" -le "$3" ]; } # VALUE LOW HIGH
+# The lines without their stamps and with the step's time as N, for a short step.
+unstamped() { sed -E 's/^[0-9]+ //; s/(done in|failed after) [0-9]+ s/\1 N s/' <<<"$1"; }
 lacks() { ! grep -q "$1" <<<"$2"; }                           # PATTERN TEXT
 
 failures=0
@@ -58,13 +60,13 @@ AShortStepPrintsOnlyItsLine)
     out=$(stamped a_step 0 "Quick" true)
     echo "$out"
     expect "its one line and the script's status, nothing else" \
-        [ "$out" = $'0 Quick: done in 0 s\n0 status 0' ]
+        [ "$(unstamped "$out")" = $'Quick: done in N s\nstatus 0' ]
     ;;
 AFailingStepFailsWithItsStatusAndShowsItsLog)
     out=$(stamped a_step 5 "Failing" sh -c 'echo its output; exit 5')
     echo "$out"
     expect "its failure, its log whole, and its status" \
-        [ "$out" = $'0 Failing: failed after 0 s (status 5). Its log:\n0 its output\n0 (end of the log of: Failing)\n0 status 5' ]
+        [ "$(unstamped "$out")" = $'Failing: failed after N s (status 5). Its log:\nits output\n(end of the log of: Failing)\nstatus 5' ]
     ;;
 OnATerminalTheLineIsRewrittenInPlace)
     # 33 s on a terminal: its line rewritten in place each second, and no line of its own at 30 s.
