@@ -7,6 +7,8 @@
 # holds, 1 with what was seen when it does not.
 set -uo pipefail
 progress=$1 case=$2
+# A step's own log, not that of the step this test may run in (scripts/tests.sh gives ctest's).
+unset STEP_LOG
 
 # stamped COMMAND...: COMMAND's output, each line behind the second it came, counted from the start.
 stamped() {
@@ -40,16 +42,17 @@ expect() { # DESCRIPTION TEST...
 case $case in
 ALongStepSaysItGoesOnWithoutATerminal)
     # 62 s, failing at its end: a line at 30 s and at 60 s, each naming the step, the time and the
-    # percentage its log gave, each when it was printed; then its failure, its own status.
+    # percentage its log gave, each when it was printed; then its failure, its own status. The
+    # shell counts whole seconds, and a loaded machine wakes the ticker late: a second either way.
     out=$(stamped a_step 3 "Sleeping" sh -c 'echo "[ 42%] Building"; sleep 62; exit 3')
     echo "$out"
     reports=$(grep -E '^[0-9]+ Sleeping \.\.\. 42%, ([0-9]+ min )?[0-9]+ s so far$' <<<"$out")
     expect "two lines while it ran" [ "$(wc -l <<<"$reports")" -eq 2 ]
     read -r first second < <(awk '{ printf "%s ", $1 }' <<<"$reports")
-    expect "the first after 30 s, as it was printed (at ${first:-?} s)" within "$first" 30 33
+    expect "the first after 30 s, as it was printed (at ${first:-?} s)" within "$first" 29 32
     expect "the second 30 s later (at ${second:-?} s)" within $((${second:-0} - ${first:-0})) 29 32
-    expect "the first says 30 s" grep -qE ' 30 s so far$' <<<"$reports"
-    expect "the second says 1 min 0 s" grep -qE ' 1 min 0 s so far$' <<<"$reports"
+    expect "the first says 30 s" grep -qE ' 3[01] s so far$' <<<"$reports"
+    expect "the second says 1 min 0 s" grep -qE ' 1 min [0-2] s so far$' <<<"$reports"
     expect "then its failure with its status" \
         grep -qE '^6[2-5] Sleeping: failed after 1 min [0-9]+ s \(status 3\)\. Its log:$' <<<"$out"
     expect "the script ended with it, its status the command's" \
