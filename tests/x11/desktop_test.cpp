@@ -106,16 +106,17 @@ protected:
     // The resident size once it has stayed within a quarter of the slack for a second, sampled
     // every 0.1 s; after 20 s, what it is then.
     static double SettledKiB(pid_t pid) {
+        constexpr int kSecond = 11;  // samples 0.1 s apart
         std::vector<double> samples;
         const auto start = Clock::now();
         for (;;) {
             samples.push_back(StatusKiB(pid, "VmRSS"));
-            const auto last = samples.end() - std::min<size_t>(samples.size(), 11);
-            const auto [low, high] = std::minmax_element(last, samples.end());
-            if ((samples.size() >= 11 && *high - *low <= kGrowthSlackKiB / 4) ||
-                SecondsSince(start) > 20) {
-                return samples.back();
+            if (samples.size() >= kSecond) {
+                const auto [low, high] =
+                    std::minmax_element(samples.end() - kSecond, samples.end());
+                if (*high - *low <= kGrowthSlackKiB / 4) return samples.back();
             }
+            if (SecondsSince(start) > 20) return samples.back();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
