@@ -39,7 +39,7 @@ function(bresenham_web_page target)
   configure_file(${PROJECT_SOURCE_DIR}/web/page.html.in ${binary_dir}/${target}.html @ONLY)
 endfunction()
 
-bresenham_web_page(bresenham-line HEADING "Bresenham Line"
+bresenham_web_page(bresenham-line HEADING "${BRESENHAM_NAME}"
   ABOUT "The canvas shows the program's one frame: a 640 × 480 window painted black, with a short \
 white line of 31 pixels drawn from its top-left corner into the program's own frame buffer and \
 shown once.")

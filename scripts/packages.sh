@@ -27,7 +27,7 @@ fi
 # renderers and SDL 3's Vulkan and GPU ones, valgrind, and a window manager with a compositor for
 # the desktop's row.
 test_packages=(libgtest-dev xvfb x11-xkb-utils xkb-data libx11-dev libxtst-dev libgl1-mesa-dri
-    libegl-mesa0 mesa-vulkan-drivers valgrind openbox xcompmgr)
+    libegl-mesa0 mesa-vulkan-drivers valgrind openbox xcompmgr appstream)
 # From Debian 13 on the window tests also run on Wayland: sway, headless, with grim to read the
 # screen back, jq to read sway's tree, Xwayland for X clients beside it, and libwayland and
 # xkbcommon for the tests' virtual pointer and keyboard; and under GNOME's shell, headless, with

@@ -40,7 +40,7 @@ std::string FirstMatch(const std::string& text, const std::string& pattern) {
     return std::regex_search(text, match, std::regex(pattern)) ? match[1].str() : "";
 }
 
-const std::string kMetainfo = "share/metainfo/example.c_seed_a16a9f55.bresenham_line.metainfo.xml";
+const std::string kMetainfo = std::string("share/metainfo/") + METAINFO_ID + ".metainfo.xml";
 const std::string kEntry = std::string("share/applications/") + kDesktopEntryId + ".desktop";
 
 struct InstalledFile {
