@@ -64,3 +64,23 @@ build_sdl_for() {
     install_from "SDL2 for $system" "$src" "$prefix" "$@" -DSDL_TEST=OFF
     rm -rf "$work"
 }
+
+# add_sdl_notices PREFIX: puts beside the licence that SDL's install left in PREFIX's
+# share/licenses/SDL2/ the texts that SDL's distribution asks to go with it: README-SDL.txt, which
+# asks to be distributed with the SDL runtime, and Debian's record of the licence and notice of
+# every part of SDL's source (its debian/copyright), among them those of the parts built into
+# every SDL, such as its maths library's "provided that this notice is preserved". Once a PREFIX;
+# the source is fetched for it (seconds).
+add_sdl_notices() {
+    local licenses=$1/share/licenses/SDL2 sdl_version work src
+    [ -f "$licenses/README-SDL.txt" ] && [ -f "$licenses/copyright.txt" ] && return 0
+    sdl_version=$(sdl2_source_version)
+    work=$(mktemp -d)
+    step "Fetching SDL2 $sdl_version's notices" fetch_source libsdl2 "$sdl_version" "$work" || exit 1
+    src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -1)
+    mkdir -p "$licenses"
+    cp "$src/LICENSE.txt" "$src/README-SDL.txt" "$work/"
+    cp "$src/debian/copyright" "$work/copyright.txt"
+    mv "$work/LICENSE.txt" "$work/README-SDL.txt" "$work/copyright.txt" "$licenses/"
+    rm -rf "$work"
+}
