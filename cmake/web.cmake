@@ -56,11 +56,10 @@ web, free under the <a href=\"LICENSE.txt\">zlib licence</a>, with SDL2 built in
 # program's licence, and SDL's, built into it, with the texts SDL asks to keep with it, which
 # scripts/web.sh keeps beside the licence SDL installed.
 get_filename_component(sdl_licenses "${SDL2_DIR}/../../../share/licenses/SDL2" ABSOLUTE)
-set(sdl_notices ${sdl_licenses}/LICENSE.txt ${sdl_licenses}/README-SDL.txt ${sdl_licenses}/copyright.txt)
-foreach(notice IN LISTS sdl_notices)
-  if(NOT EXISTS ${notice})
-    message(FATAL_ERROR "No ${notice}: the web folder carries SDL's licence and notices, which "
-      "scripts/web.sh's prepare_web puts beside the SDL it builds")
+foreach(notice LICENSE.txt README-SDL.txt copyright.txt)
+  if(NOT EXISTS ${sdl_licenses}/${notice})
+    message(FATAL_ERROR "No ${sdl_licenses}/${notice}: the web folder carries SDL's licence and "
+      "notices, which scripts/sdl.sh keeps beside the SDL it builds")
   endif()
 endforeach()
 set(PAGE_TARGET bresenham-line)
@@ -75,4 +74,4 @@ install(FILES $<TARGET_FILE_DIR:bresenham-line>/bresenham-line.wasm
   ${PROJECT_BINARY_DIR}/bresenham-line.html ${PROJECT_BINARY_DIR}/index.html
   ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
-install(FILES ${sdl_notices} DESTINATION licenses/SDL2)
+install(DIRECTORY ${sdl_licenses}/ DESTINATION licenses/SDL2)

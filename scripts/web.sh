@@ -26,10 +26,9 @@ prepare_web() {
     # The emscripten sysroot has SDL 1 headers on its default path and a CMake package for SDL 2
     # that means emscripten's network ports: the build uses this one by its folder alone. Each of
     # the configuration's checks is an emcc link, so it takes minutes.
-    [ -f "$prefix/lib/libSDL2.a" ] || build_sdl_for "the web (emscripten $emscripten_version)" \
+    # The web folder carries SDL's licence and the notices it asks to keep, kept with it.
+    sdl_notices_kept "$prefix" || build_sdl_for "the web (emscripten $emscripten_version)" \
         "$prefix" emcmake cmake -DSDL_SHARED=OFF -DSDL_STATIC=ON
-    # The web folder carries SDL's licence and the notices it asks to keep, kept beside it.
-    add_sdl_notices "$prefix"
 }
 
 # build_web PRESET [CMAKE OPTIONS...]: configures and builds the web build of PRESET (web, or
