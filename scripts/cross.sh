@@ -32,12 +32,13 @@ make_sysroot() {
 # cross_test ARCH TRIPLET SYSROOT PACKAGES PRESET [-- CTEST ARGUMENTS...]: installs the cross
 # compiler for TRIPLET, qemu's user-mode emulators and debootstrap, makes the sysroot once,
 # cross-builds the project with the configure preset PRESET (cmake/TRIPLET.cmake, the sysroot
-# given) and runs its tests with the test preset PRESET. Its status is ctest's.
+# given) and runs its tests with the test preset PRESET. Its status is ctest's. The install room's
+# metainfo check runs this machine's AppStream validator.
 cross_test() {
     local arch=$1 triplet=$2 sysroot=$3 packages=$4 preset=$5
     shift 5
     [ $# -gt 0 ] && shift
-    ensure_packages cmake make "g++-$triplet" qemu-user-static debootstrap
+    ensure_packages cmake make "g++-$triplet" qemu-user-static debootstrap appstream
     if [ ! -d "$sysroot" ] ||
         { [ -f "$sysroot/.packages" ] && [ "$(cat "$sysroot/.packages")" != "$packages" ]; }; then
         make_sysroot "$arch" "$sysroot" "$packages"
