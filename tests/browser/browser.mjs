@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Zlib
-// What the browser tests share: Debian's Chromium or Firefox ESR, headless, driven by puppeteer-core
-// (BRESENHAM_BROWSER names which; scripts/test-web runs every test file in each); what each browser
-// does differently; the pages served from the web build; what a page's program printed and how it
-// ended; the canvas read back from a screenshot; the cores a browser's processes keep busy; and the
-// web SDL's own answers from the probe page, the bare-SDL probe of every build
-// (tests/support/sdl_probe.c).
+// What the browser tests share: Debian's Chromium or Firefox ESR, headless, driven by
+// puppeteer-core (BRESENHAM_BROWSER names which; scripts/test-web runs every test file in each);
+// what each browser does differently; the pages served from the web build; what a page's program
+// printed and how it ended; the canvas read back from a screenshot; the cores a browser's
+// processes keep busy; and the web SDL's own answers from the probe page, the bare-SDL probe of
+// every build (tests/support/sdl_probe.c).
 
 import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -64,8 +64,8 @@ const browsers = {
     // ("Failed to create WebGL context: ... Exhausted GL driver options" on the console), where the
     // same Firefox on an X server makes one; the programs' default renderer cannot be made there.
     webgl: false,
-    // Firefox is driven over WebDriver BiDi, on a port of 127.0.0.1 that it picks itself; it runs as
-    // root with its sandbox as it is. --no-remote: no talk with another Firefox of this user.
+    // Firefox is driven over WebDriver BiDi, on a port of 127.0.0.1 that it picks itself; it runs
+    // as root with its sandbox as it is. --no-remote: no talk with another Firefox of this user.
     // puppeteer's own preferences for an automated Firefox already turn off updates, telemetry,
     // safe browsing's lists and the first-run pages; these turn off the rest of what reaches out:
     // remote settings (whose server a release build takes from its preference only with
@@ -94,7 +94,7 @@ const browsers = {
 // The browser these tests run in, by BRESENHAM_BROWSER (chromium when unset, as for the benchmark).
 const kind = process.env.BRESENHAM_BROWSER || "chromium";
 if (!Object.hasOwn(browsers, kind)) {
-  throw new Error(`BRESENHAM_BROWSER=${kind}: the tests run in ${Object.keys(browsers).join(", ")}`);
+  throw new Error(`BRESENHAM_BROWSER=${kind}: the tests know ${Object.keys(browsers).join(", ")}`);
 }
 export const browserKind = kind;
 export const browserName = browsers[kind].name;

@@ -24,12 +24,14 @@ after(async () => {
 }, limit);
 
 // measure() with the program running and then with it ended, twice in turns, leaving it running:
-// each side's results, in order.
+// each side's results, in order. The page is measured ended once the program's end has settled:
+// Firefox's first round trip after it took 45-51 ms, the next ones 3-10 ms.
 async function inTurns(measure) {
   const results = { running: [], ended: [] };
   for (let turn = 0; turn < 2; ++turn) {
     results.running.push(...await measure());
     assert.equal((await closeAndTime(tab.page)).status, 0);
+    await pause(500);
     results.ended.push(...await measure());
     await tab.page.click("#again");
     assert.equal((await waitForFrame(tab.page)).text, "the exact frame", `run ${turn + 2}`);
