@@ -25,7 +25,7 @@ it("the web SDL lists render drivers", limit, () => {
 
 // Which rows draw follows from whether this browser gives WebGL, which is checked here, so that a
 // browser that lost it (or gained it) fails rather than changing the rows.
-it(`gives WebGL ${browserHasWebgl ? "" : "no "}contexts, as ${browserName} does headless`, limit,
+it(`gives ${browserHasWebgl ? "" : "no "}WebGL contexts, as ${browserName} does headless`, limit,
   async () => {
     const { page, context } = await open(browser, "about:blank");
     try {
