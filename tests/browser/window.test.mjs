@@ -15,9 +15,10 @@ import { box, browserHasWebgl, browserName, canvasPixels, closeAndTime, compareF
 const { origin, browser, renderDrivers } = await setUp();
 console.log(`render drivers of the web SDL: ${renderDrivers.join(", ")}`);
 
-// How much longer than the baseline's the program's Close may take, in seconds: a pause of half a
-// second fails.
+// How much longer than the baseline's the program's Close may take at its quickest of closePairs,
+// in seconds: a pause of half a second fails.
 const closeSlack = 0.3;
+const closePairs = 3;
 
 it("the web SDL lists render drivers", limit, () => {
   assert.ok(renderDrivers.length > 0, "SDL_GetNumRenderDrivers gave none");
@@ -89,26 +90,39 @@ for (const driver of drawing) {
       assert.equal(compareFrame(await canvasPixels(tab.page)).text, "the exact frame");
     });
 
+    // In pairs, baseline then program, each side's quickest counting, so that a busy machine
+    // slows both rather than one: each Close after the first follows a Run again and its frame.
+    // Each side's tab is brought to the front first: Firefox gives a tab behind another about one
+    // timer turn a second (3 in 2 s measured there, 442 in Chromium), and so the program in it
+    // one turn of its loop; without this the test ran out of its time in Firefox.
     it("ends with status 0 and prints nothing when Close is pressed, as soon as bare SDL does",
       limit, async () => {
         const baseline = await open(browser, `${origin}/bench/baseline.html${driverQuery(driver)}`);
-        let bare;
+        const times = { demo: [], bare: [] };
         try {
-          assert.equal((await waitForFrame(baseline.page)).text, "the exact frame", "the baseline");
-          bare = await closeAndTime(baseline.page);
-          assert.equal(bare.status, 0, "the baseline");
+          for (let pair = 0; pair < closePairs; ++pair) {
+            for (const [side, page] of [["bare", baseline.page], ["demo", tab.page]]) {
+              await page.bringToFront();
+              if (pair > 0) await page.click("#again");
+              assert.equal((await waitForFrame(page)).text, "the exact frame", `${side} ${pair}`);
+              const { status, output, seconds } = await closeAndTime(page);
+              assert.equal(status, 0, `${side} ${pair}`);
+              assert.equal(output, "", `${side} ${pair}`);
+              times[side].push(seconds);
+            }
+          }
         } finally {
           await baseline.context.close();
         }
-        const { status, output, seconds } = await closeAndTime(tab.page);
-        console.log(`[ measured ] Close to exit status ${seconds.toFixed(3)} s, ` +
-          `the baseline's ${bare.seconds.toFixed(3)} s`);
-        assert.equal(status, 0);
-        assert.equal(output, "");
+        const say = (side) => times[side].map((t) => t.toFixed(3)).join(", ");
+        console.log(`[ measured ] Close to exit status: ${say("demo")} s; the baseline's ` +
+          `${say("bare")} s`);
         const printed = tab.consoleMessages.filter((m) => m.type === "log" || m.type === "error");
         assert.deepEqual(printed, []);
-        assert.ok(seconds <= bare.seconds + closeSlack,
-          `the program took ${seconds} s to end, the baseline ${bare.seconds} s`);
+        const demo = Math.min(...times.demo);
+        const bare = Math.min(...times.bare);
+        assert.ok(demo <= bare + closeSlack,
+          `the program took ${demo} s to end at its quickest, the baseline ${bare} s`);
         assert.equal(await tab.page.evaluate(() => document.getElementById("close").disabled),
           true);
       });
