@@ -1,0 +1,77 @@
+# SPDX-License-Identifier: Zlib
+# The Windows zips (scripts/windows.sh) against the installed folder they are made from, FOLDER:
+# ZIPS/NAME.zip and ZIPS/NAME-debug.zip, NAME as the build wrote it in ZIPS/windows/package-name.
+# Each holds one folder named for it, its entries in name order: the program's, every file of the
+# folder but the debug information (bin/*.debug) and the debug zip's readme; the debug zip, those
+# (the readme as its README.txt) and the same licences. Each file as it is in the folder. Unpacked
+# into WORK. usage: cmake -DFOLDER=DIR -DZIPS=DIR -DWORK=DIR -P zips.cmake
+cmake_policy(VERSION 3.16)
+file(READ "${ZIPS}/windows/package-name" name)
+
+# expect_zip(ZIP TOP PAIRS...): ZIP holds TOP/ and in it exactly the files named by PAIRS, each a
+# file of FOLDER and its name in the zip, each the same bytes.
+function(expect_zip zip top)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf "${zip}" OUTPUT_VARIABLE listing
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${zip} cannot be listed")
+  endif()
+  string(REGEX REPLACE "\n$" "" listing "${listing}")
+  string(REPLACE "\n" ";" entries "${listing}")
+  set(sorted ${entries})
+  list(SORT sorted)
+  if(NOT entries STREQUAL sorted)
+    message(SEND_ERROR "${zip}: the entries are not in name order: ${entries}")
+  endif()
+  set(files "")
+  foreach(entry IN LISTS entries)
+    if(NOT entry MATCHES "^${top}/")
+      message(SEND_ERROR "${zip}: ${entry} is not in the folder ${top}/")
+    elseif(NOT entry MATCHES "/$")
+      string(REGEX REPLACE "^${top}/" "" file "${entry}")
+      list(APPEND files "${file}")
+    endif()
+  endforeach()
+  set(expected "")
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs from to)
+    list(APPEND expected "${to}")
+    set(source_of_${to} "${from}")
+  endwhile()
+  list(SORT expected)
+  list(SORT files)
+  if(NOT files STREQUAL expected)
+    message(SEND_ERROR "${zip} holds\n  ${files}\nnot\n  ${expected}")
+    return()
+  endif()
+  file(REMOVE_RECURSE "${WORK}/${top}")
+  file(MAKE_DIRECTORY "${WORK}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf "${zip}" WORKING_DIRECTORY "${WORK}"
+    COMMAND_ERROR_IS_FATAL ANY)
+  foreach(file IN LISTS files)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${WORK}/${top}/${file}"
+      "${FOLDER}/${source_of_${file}}" RESULT_VARIABLE differs)
+    if(differs)
+      message(SEND_ERROR "${zip}: ${file} is not ${FOLDER}/${source_of_${file}}")
+    endif()
+  endforeach()
+  list(LENGTH files count)
+  message(STATUS "${zip}: ${top}/ and its ${count} files, as the folder has them")
+endfunction()
+
+file(GLOB_RECURSE all RELATIVE "${FOLDER}" "${FOLDER}/*")
+set(program "")
+set(debug README-debug.txt README.txt)
+foreach(file IN LISTS all)
+  if(file MATCHES "\\.debug$")
+    list(APPEND debug "${file}" "${file}")
+  elseif(NOT file STREQUAL "README-debug.txt")
+    list(APPEND program "${file}" "${file}")
+    if(file STREQUAL "LICENSE.txt" OR file MATCHES "^licenses/")
+      list(APPEND debug "${file}" "${file}")
+    endif()
+  endif()
+endforeach()
+expect_zip("${ZIPS}/${name}.zip" "${name}" ${program})
+expect_zip("${ZIPS}/${name}-debug.zip" "${name}-debug" ${debug})
