@@ -6,8 +6,8 @@
 . "$(dirname "${BASH_SOURCE[0]}")/sdl.sh"
 
 windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev zip)
-# And for its tests GoogleTest's sources, which Debian's googletest package ships.
-windows_test_packages=(googletest)
+# And for its tests GoogleTest's sources, which Debian's googletest package ships, and zipinfo.
+windows_test_packages=(googletest unzip)
 windows_toolchain=$PWD/cmake/x86_64-w64-mingw32.cmake
 
 # prepare_windows: builds SDL2 for Windows once; sets sdl_prefix to where it lies. With debug

@@ -4,9 +4,45 @@
 # Each holds one folder named for it, its entries in name order: the program's, every file of the
 # folder but the debug information (bin/*.debug) and the debug zip's readme; the debug zip, those
 # (the readme as its README.txt) and the same licences. Each file as it is in the folder. Unpacked
-# into WORK. usage: cmake -DFOLDER=DIR -DZIPS=DIR -DWORK=DIR -P zips.cmake
+# into WORK. And each entry as the same files give it on every build: dated from the release (the
+# newest entry of CHANGELOG, as no SOURCE_DATE_EPOCH overrides it here), folders 755, files 644, no
+# extra field (which would hold the owner and other times), as ZIPINFO lists them.
+# usage: cmake -DFOLDER=DIR -DZIPS=DIR -DWORK=DIR -DCHANGELOG=FILE -DZIPINFO=PROGRAM -P zips.cmake
 cmake_policy(VERSION 3.16)
 file(READ "${ZIPS}/windows/package-name" name)
+execute_process(COMMAND dpkg-parsechangelog -l "${CHANGELOG}" -S Timestamp
+  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(ENV{SOURCE_DATE_EPOCH} "${epoch}")  # string(TIMESTAMP) gives that time
+string(TIMESTAMP release_time "%Y%m%d.%H%M%S" UTC)
+
+# expect_fixed_entries(ZIP): ZIPINFO -T lists each entry as "MODE VERSION SYSTEM SIZE TYPE METHOD
+# TIME NAME", TYPE's second character "-" where the entry has no extra field nor extended header.
+function(expect_fixed_entries zip)
+  execute_process(COMMAND ${ZIPINFO} -T "${zip}" OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCHALL "[-d][-rwx]+ +[0-9.]+ +[a-z]+ +[0-9]+ +[tb][-lxX] +[a-zA-Z0-9]+ +[0-9.]+ [^\n]+"
+    entries "${listing}")
+  if(NOT entries)
+    message(SEND_ERROR "${ZIPINFO} lists no entry of ${zip}")
+  endif()
+  list(LENGTH entries count)
+  message(STATUS "${zip}: ${count} entries, each checked for its date, mode and extra fields")
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE " +" ";" fields "${entry}")
+    list(GET fields 0 mode)
+    list(GET fields 4 type)
+    list(GET fields 6 time)
+    list(GET fields 7 entry_name)
+    if(NOT mode MATCHES "^(drwxr-xr-x|-rw-r--r--)$")
+      message(SEND_ERROR "${zip}: ${entry_name} has the mode ${mode}, not 755 or 644")
+    endif()
+    if(NOT type MATCHES "^.-$")
+      message(SEND_ERROR "${zip}: ${entry_name} has an extra field or extended header (${type})")
+    endif()
+    if(NOT time STREQUAL release_time)
+      message(SEND_ERROR "${zip}: ${entry_name} is dated ${time}, not the release's ${release_time}")
+    endif()
+  endforeach()
+endfunction()
 
 # expect_zip(ZIP TOP PAIRS...): ZIP holds TOP/ and in it exactly the files named by PAIRS, each a
 # file of FOLDER and its name in the zip, each the same bytes.
@@ -75,3 +111,5 @@ foreach(file IN LISTS all)
 endforeach()
 expect_zip("${ZIPS}/${name}.zip" "${name}" ${program})
 expect_zip("${ZIPS}/${name}-debug.zip" "${name}-debug" ${debug})
+expect_fixed_entries("${ZIPS}/${name}.zip")
+expect_fixed_entries("${ZIPS}/${name}-debug.zip")
