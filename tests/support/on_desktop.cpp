@@ -238,7 +238,9 @@ void OnDesktop::ExpectEndsWithItsDisplayAsBareSdlDoes(const std::string& baselin
     desktop = MakeDesktop();
     ASSERT_EQ(desktop->Error(), "") << desktop->Name() << " cannot be used again";
     const DisplayEnd bare = underThis(baseline);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(bare.ended) << "the bare-SDL baseline did not end within "
+                            << desktop->CloseTimeout()
+                            << " s of its display: nothing to compare with";
     Report(label + " baseline display-gone-to-exit", bare.seconds);
     EXPECT_EQ(program.status, bare.status);
     EXPECT_EQ(program.out, bare.out);
