@@ -25,20 +25,17 @@ struct DisplayEnd {
     std::string left;  // the pids of its child processes still there after its end
 };
 
-// What a program said on standard error as its display went away. Xlib's handler of a lost
-// connection prints one of two texts, as its last read of the socket found it closed or not yet
-// readable (both seen, for the program and the bare-SDL baseline alike, at random), and exits with
-// status 1; anything else is as it is.
+// What a program said on standard error as its display went away, with Xlib's text of a lost
+// connection written as one: Xlib prints one of two texts, as its last read of the socket found it
+// closed or not yet readable (both seen, for the program and the bare-SDL baseline alike, at
+// random), each naming the display, and exits with status 1. The rest is as it is (before it, SDL 3
+// has libwayland say that XDG_RUNTIME_DIR is not set).
 std::string Said(const std::string& err) {
-    static const std::regex closed(
-        "X connection to :[0-9]+ broken \\(explicit kill or server shutdown\\)\\.\r?\n");
-    static const std::regex unreadable(
+    static const std::regex lost(
+        "X connection to :[0-9]+ broken \\(explicit kill or server shutdown\\)\\.\r?\n|"
         "XIO:  fatal IO error [0-9]+ \\([^)]*\\) on X server \":[0-9]+\"\r?\n *after [0-9]+ "
         "requests \\([0-9]+ known processed\\) with [0-9]+ events remaining\\.\r?\n");
-    if (std::regex_match(err, closed) || std::regex_match(err, unreadable)) {
-        return "Xlib's fatal IO error on the X connection";
-    }
-    return err;
+    return std::regex_replace(err, lost, "(Xlib: the X connection is lost)\n");
 }
 
 // Screen pixels that an edge of a window covers, whole or in part, at a fractional scale.
