@@ -25,8 +25,7 @@ fi
 # What its tests need besides: GoogleTest; for the window tests an X server of their own (Xvfb with
 # its keyboard maps), Xlib and XTest to look and to act, Mesa's software GL and Vulkan for SDL's GL
 # renderers and SDL 3's Vulkan and GPU ones, valgrind, AppStream's validator for the metainfo, and a
-# window manager with a compositor for
-# the desktop's row.
+# window manager with a compositor for the desktop's row.
 test_packages=(libgtest-dev xvfb x11-xkb-utils xkb-data libx11-dev libxtst-dev libgl1-mesa-dri
     libegl-mesa0 mesa-vulkan-drivers valgrind openbox xcompmgr appstream)
 # The X11 desktops' own window managers, each run on Xvfb with a session bus of its own
