@@ -6,9 +6,9 @@
 . "$(dirname "${BASH_SOURCE[0]}")/sdl.sh"
 
 # The web build: emscripten, with dpkg-dev for SDL's source and node to serve the page; its tests
-# and benchmarks also need Chromium and npm.
+# also need Chromium, Firefox ESR and npm, and its benchmark Chromium and npm.
 web_packages=(cmake make libsdl2-dev dpkg-dev emscripten nodejs)
-web_test_packages=(chromium npm)
+web_test_packages=(chromium firefox-esr npm)
 
 # prepare_web: makes emscripten usable and builds SDL2 for the web once, from Debian's source of
 # the SDL2 this machine has, kept in the cache by SDL and emscripten version; sets web_sdl_dir to
@@ -23,12 +23,12 @@ prepare_web() {
     emscripten_version=$(dpkg-query -W -f='${Version}' emscripten)
     prefix=$cache_dir/sdl2-emscripten-$emscripten_version-$sdl_version
     web_sdl_dir=$prefix/lib/cmake/SDL2
-    [ -f "$prefix/lib/libSDL2.a" ] && return 0
     # The emscripten sysroot has SDL 1 headers on its default path and a CMake package for SDL 2
     # that means emscripten's network ports: the build uses this one by its folder alone. Each of
     # the configuration's checks is an emcc link, so it takes minutes.
-    build_sdl_for "the web (emscripten $emscripten_version)" "$prefix" \
-        emcmake cmake -DSDL_SHARED=OFF -DSDL_STATIC=ON
+    # The web folder carries SDL's licence and the notices it asks to keep, kept with it.
+    sdl_notices_kept "$prefix" || build_sdl_for "the web (emscripten $emscripten_version)" \
+        "$prefix" emcmake cmake -DSDL_SHARED=OFF -DSDL_STATIC=ON
 }
 
 # build_web PRESET [CMAKE OPTIONS...]: configures and builds the web build of PRESET (web, or
