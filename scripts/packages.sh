@@ -47,3 +47,10 @@ if debian_from 13; then
     test_packages+=(kwin-wayland kwin-style-breeze plasma-wayland-protocols wayland-protocols
         libwayland-bin fonts-dejavu-core)
 fi
+
+# A desktop session to run the tests from (scripts/in-session), as .ci/run does: an X server with a
+# window manager and a session bus, and from Debian 13 on sway beside them.
+session_packages=(xvfb openbox dbus-daemon)
+if debian_from 13; then
+    session_packages+=(sway)
+fi
