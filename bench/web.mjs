@@ -4,7 +4,8 @@
 // frame Chromium composites shows the exact canvas, in a running browser and in a freshly
 // started one (there also from its launch), run in pairs (A B A B ...); the cores the tab's
 // renderer keeps busy while waiting; and the sizes a host serves. Prints the medians and the
-// medians of the per-pair ratios.
+// medians of the per-pair ratios. In Chromium alone: the frames come from its screencast, which
+// its DevTools protocol has and WebDriver BiDi has not.
 //
 // usage: node bench/web.mjs [PAIRS]   (with BRESENHAM_WEB_FOLDER and BRESENHAM_WEB_BUILD set, as
 // scripts/bench web sets them)
@@ -12,8 +13,12 @@
 import { readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { gzipSync } from "node:zlib";
-import { canvasPixels, compareFrame, decodePng, launch, open, serveWeb }
-  from "../tests/browser/browser.mjs";
+import { browserKind, canvasPixels, compareFrame, cpuSecondsByKind, decodePng, launch, open,
+  pause, serveWeb } from "../tests/browser/browser.mjs";
+
+if (browserKind !== "chromium") {
+  throw new Error(`BRESENHAM_BROWSER=${browserKind}: the benchmark runs in chromium alone`);
+}
 
 const pairs = Number(process.argv[2] ?? 10);
 const programs = {
@@ -49,11 +54,8 @@ function cut(png, box) {
 // exact canvas. Chromium's screencast hands over every frame it composites with the time it
 // made it, so the figure does not wait for a screenshot.
 async function firstFrame(browser, url) {
-  const context = await browser.newContext({
-    viewport: { width: 800, height: 700 }, deviceScaleFactor: 1,
-  });
-  const page = await context.newPage();
-  const cdp = await context.newCDPSession(page);
+  const { page, context } = await open(browser, "about:blank");
+  const cdp = await page.createCDPSession();
   const frames = [];
   let more = () => {};
   cdp.on("Page.screencastFrame", (frame) => {
@@ -64,7 +66,10 @@ async function firstFrame(browser, url) {
   await cdp.send("Page.startScreencast", { format: "png" });
   const start = Date.now() / 1000;
   await page.goto(url);
-  const box = await page.locator("#canvas").boundingBox();
+  const box = await page.$eval("#canvas", (canvas) => {
+    const { x, y } = canvas.getBoundingClientRect();
+    return { x, y };
+  });
   for (let seen = 0; ; ++seen) {
     if (seen === frames.length) {
       let timer;
@@ -82,22 +87,15 @@ async function firstFrame(browser, url) {
   }
 }
 
-// The cores each kind of Chromium process keeps busy over two seconds with the page waiting.
+// The cores Chromium's renderers keep busy over two seconds with the page waiting.
 async function waitingCores(browser, url) {
   const { page, context } = await open(browser, url);
-  while (compareFrame(await canvasPixels(page)).wrong !== 0) await page.waitForTimeout(50);
-  const session = await browser.newBrowserCDPSession();
-  const cpu = async () => Object.fromEntries(
-    (await session.send("SystemInfo.getProcessInfo")).processInfo.map((p) => [p.id, p]));
-  const before = await cpu();
+  while (compareFrame(await canvasPixels(page)).wrong !== 0) await pause(50);
+  const before = cpuSecondsByKind(browser).renderer;
   const start = performance.now();
-  await page.waitForTimeout(2000);
-  const after = await cpu();
-  const seconds = (performance.now() - start) / 1000;
-  let renderer = 0;
-  for (const [id, p] of Object.entries(after)) {
-    if (p.type === "renderer") renderer += (p.cpuTime - (before[id]?.cpuTime ?? 0)) / seconds;
-  }
+  await pause(2000);
+  const renderer = (cpuSecondsByKind(browser).renderer - before) /
+    ((performance.now() - start) / 1000);
   await context.close();
   return renderer;
 }
@@ -107,7 +105,7 @@ const results = { demo: { running: [], fresh: [], launched: [], cores: [] },
   baseline: { running: [], fresh: [], launched: [], cores: [] } };
 const ratios = { running: [], fresh: [], launched: [], cores: [] };
 
-const running = await launch();
+const running = await launch({ quiet: true });
 await firstFrame(running, origin + programs.demo.page);  // warms the browser and the server
 await firstFrame(running, origin + programs.baseline.page);
 for (let i = 0; i < pairs; ++i) {
@@ -133,7 +131,7 @@ for (let i = 0; i < pairs; ++i) {
   const pair = {};
   for (const which of ["demo", "baseline"]) {
     const launched = performance.now();
-    const fresh = await launch();
+    const fresh = await launch({ quiet: true });
     const launchSeconds = (performance.now() - launched) / 1000;
     const seconds = await firstFrame(fresh, origin + programs[which].page);
     await fresh.close();

@@ -6,9 +6,9 @@
 . "$(dirname "${BASH_SOURCE[0]}")/sdl.sh"
 
 # The web build: emscripten, with dpkg-dev for SDL's source and node to serve the page; its tests
-# and benchmarks also need Chromium and npm.
+# also need Chromium, Firefox ESR and npm, and its benchmark Chromium and npm.
 web_packages=(cmake make libsdl2-dev dpkg-dev emscripten nodejs)
-web_test_packages=(chromium npm)
+web_test_packages=(chromium firefox-esr npm)
 
 # prepare_web: makes emscripten usable and builds SDL2 for the web once, from Debian's source of
 # the SDL2 this machine has, kept in the cache by SDL and emscripten version; sets web_sdl_dir to

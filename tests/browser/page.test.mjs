@@ -4,16 +4,18 @@
 // frame where it was, dimmed, and moves nothing on the page; Run again starts the program anew, run
 // after run, each showing the exact frame, drawn with the render driver the page's query names, and
 // ending with status 0 on Close. Under no render driver named and under the software one, since
-// the frame is kept from a WebGL canvas in one and from a 2D canvas in the other. Where SDL cannot
-// start, each run again shows its own error line and status 1.
+// the frame is kept from a WebGL canvas in one and from a 2D canvas in the other (in a browser
+// without WebGL, under the software one alone). Where SDL cannot start, each run again shows its
+// own error line and status 1.
 
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { canvasPixels, compareFrame, decodePng, ended, launch, limit, open, setUp, waitForExit,
-  waitForFrame, within } from "./browser.mjs";
+import { box, browserName, canvasPixels, compareFrame, contextKinds, driverQuery, drawingQuery,
+  drawsHere, elementPixels, ended, launch, limit, open, setUp, waitForExit, waitForFrame, within }
+  from "./browser.mjs";
 
 const { origin, browser, renderDrivers } = await setUp();
-console.log(`the browser: Chromium ${browser.version()}`);
+console.log(`the browser: ${browserName}, ${await browser.version()}`);
 
 const about = "The canvas shows the program's one frame: a 640 × 480 window painted black, " +
   "with a short white line of 31 pixels drawn from its top-left corner into the program's own " +
@@ -24,7 +26,7 @@ const about = "The canvas shows the program's one frame: a 640 × 480 window pai
 async function layout(page) {
   const boxes = {};
   for (const part of ["h1", "#about", "#screen", "#close", "#again", "#status"]) {
-    boxes[part] = await page.locator(part).boundingBox();
+    boxes[part] = await box(page, part);
   }
   boxes["#status"] = { x: boxes["#status"].x, y: boxes["#status"].y };
   return boxes;
@@ -45,7 +47,7 @@ async function words(page) {
 // The frame kept once the program has ended: what the canvas's box shows, which must be the exact
 // frame with its white dimmed to one grey that can still be seen.
 async function checkDimmedFrame(page) {
-  const image = decodePng(await page.locator("#screen").screenshot({ animations: "disabled" }));
+  const image = await elementPixels(page, "#screen");
   const grey = image.data[0];
   console.log(`[ measured ] the kept frame's white dimmed to ${grey} of 255`);
   assert.ok(grey >= 64 && grey <= 192, `the kept frame's first pixel is ${grey} of 255`);
@@ -54,38 +56,37 @@ async function checkDimmedFrame(page) {
 
 it("says what it is: heading, sentence, canvas, controls and status, top to bottom", limit,
   async () => {
-    const { page, context } = await open(browser, `${origin}/bresenham-line.html`);
+    const { page, context } = await open(browser, `${origin}/bresenham-line.html${drawingQuery}`);
     try {
       assert.equal((await waitForFrame(page)).text, "the exact frame");
       assert.deepEqual(await words(page), {
         heading: "Bresenham Line", about, close: "Close", again: "Run again", status: "Running",
         closeEnabled: true, againEnabled: false,
       });
-      const box = await layout(page);
-      const bottom = (part) => box[part].y + box[part].height;
-      assert.ok(bottom("h1") <= box["#about"].y, "the heading is above the sentence");
-      assert.ok(bottom("#about") <= box["#screen"].y, "the sentence is above the canvas");
-      assert.ok(bottom("#screen") <= box["#close"].y, "the canvas is above the controls");
-      assert.equal(box["#again"].y, box["#close"].y, "Run again is beside Close");
-      assert.ok(box["#close"].x + box["#close"].width <= box["#again"].x);
-      assert.ok(box["#again"].x + box["#again"].width <= box["#status"].x,
+      const parts = await layout(page);
+      const bottom = (part) => parts[part].y + parts[part].height;
+      assert.ok(bottom("h1") <= parts["#about"].y, "the heading is above the sentence");
+      assert.ok(bottom("#about") <= parts["#screen"].y, "the sentence is above the canvas");
+      assert.ok(bottom("#screen") <= parts["#close"].y, "the canvas is above the controls");
+      assert.equal(parts["#again"].y, parts["#close"].y, "Run again is beside Close");
+      assert.ok(parts["#close"].x + parts["#close"].width <= parts["#again"].x);
+      assert.ok(parts["#again"].x + parts["#again"].width <= parts["#status"].x,
         "the status follows the controls");
-      assert.deepEqual(await page.locator("#canvas").boundingBox(), box["#screen"],
+      assert.deepEqual(await box(page, "#canvas"), parts["#screen"],
         "the canvas fills its box");
     } finally {
       await context.close();
     }
   });
 
-for (const driver of ["", "software"]) {
+for (const driver of ["", "software"].filter((d) => drawsHere(d, renderDrivers[0]))) {
   describe(driver === "" ? "no render driver named" : `SDL_RENDER_DRIVER=${driver}`, () => {
-    const kind = { opengles2: "webgl", software: "2d" }[driver || renderDrivers[0]];
+    const kind = contextKinds[driver || renderDrivers[0]];
     let tab;
     let first;
     before(async () => {
       assert.ok(kind, `no kind of context known for ${driver || renderDrivers[0]}`);
-      const query = driver ? `?SDL_RENDER_DRIVER=${driver}` : "";
-      tab = await open(browser, `${origin}/bresenham-line.html${query}`);
+      tab = await open(browser, `${origin}/bresenham-line.html${driverQuery(driver)}`);
       assert.equal((await waitForFrame(tab.page)).text, "the exact frame");
       first = await layout(tab.page);
     }, limit);
@@ -94,13 +95,13 @@ for (const driver of ["", "software"]) {
     // Closes the running program; checks that it ends with status 0, nothing printed, the frame
     // kept dimmed where the canvas showed it, nothing on the page moved, and Run again offered.
     async function closeAndCheck() {
-      const canvas = await tab.page.locator("#canvas").boundingBox();
+      const canvas = await box(tab.page, "#canvas");
       await tab.page.click("#close");
       const { status, output } = await waitForExit(tab.page, 5000);
       assert.equal(status, 0);
       assert.equal(output, "");
       assert.deepEqual(await layout(tab.page), first, "the page's parts moved");
-      assert.deepEqual(await tab.page.locator("#still").boundingBox(), canvas,
+      assert.deepEqual(await box(tab.page, "#still"), canvas,
         "the kept frame is not where the canvas was");
       await checkDimmedFrame(tab.page);
       const now = await words(tab.page);
@@ -142,7 +143,7 @@ for (const driver of ["", "software"]) {
 // Where SDL cannot start the program, each run prints its one error line and ends with status 1:
 // the page shows what this run printed, not what the last one did as well.
 it("runs again after an error: one error line again, and status 1 again", limit, async () => {
-  const failing = await launch(["--disable-webgl"]);
+  const failing = await launch({ webgl: false });
   try {
     const { page, consoleMessages } = await open(failing, `${origin}/bresenham-line.html`);
     const first = await waitForExit(page);
