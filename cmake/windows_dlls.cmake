@@ -5,6 +5,11 @@
 # which finds nothing on a case-sensitive file system.)
 cmake_policy(PUSH)
 cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
+# objdump's report read in English: in another language its "DLL Name:" is translated ("Nom DLL:"
+# in French), no import would be found and the folder would go without SDL2.dll. For the rest of
+# the install too, which reads objdump's reports as well.
+set(ENV{LC_ALL} C)
+unset(ENV{LANGUAGE})
 get_filename_component(destination "${EXECUTABLE}" DIRECTORY)
 set(pending "${EXECUTABLE}")
 set(seen "")

@@ -27,11 +27,16 @@ build_in() {
 # install_from NAME SOURCE PREFIX CONFIGURE...: another project, from its source folder, configured
 # by CONFIGURE (cmake, or a wrapper such as emscripten's emcmake, with the options of the system it
 # is for), built and installed into PREFIX, which is put in place only when every step went well.
+# What it builds names its source folder by the folder's name alone and its temporary build folder
+# as build, so that the same source gives the same files wherever it was built. CFLAGS and CXXFLAGS,
+# where set, are passed on too.
 install_from() {
-    local name=$1 src=$2 prefix=$3 work
+    local name=$1 src=$2 prefix=$3 work maps
     shift 3
     work=$(mktemp -d)
-    step "Configuring $name" "$@" -S "$src" -B "$work" -DCMAKE_BUILD_TYPE=Release \
+    maps="-ffile-prefix-map=$src=$(basename "$src") -ffile-prefix-map=$work=build"
+    step "Configuring $name" env CFLAGS="${CFLAGS:-} $maps" CXXFLAGS="${CXXFLAGS:-} $maps" \
+        "$@" -S "$src" -B "$work" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix.partial" || exit 1
     step "Building $name" cmake --build "$work" --parallel "$(nproc)" || exit 1
     step "Installing $name" cmake --install "$work" || exit 1

@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: Zlib
-# Shared by the legs on an emulated CPU (scripts/test-big-endian, scripts/test-arm64): a Debian
-# sysroot of that CPU made once, the project cross-built against it with the CPU's toolchain file,
-# and its tests run with ctest, each program of that CPU started through qemu's user-mode emulator,
-# which the toolchain file names as CMake's emulator and the tests take as their launcher. Nothing
-# of this machine changes: no binfmt entry is registered. Meant to be sourced.
+# Shared by the legs on an emulated CPU (scripts/test-big-endian, scripts/test-arm64 and
+# scripts/test-armhf): a Debian sysroot of that CPU made once, the project cross-built against it
+# with the CPU's toolchain file, and its tests run with ctest, each program of that CPU started
+# through qemu's user-mode emulator, which the toolchain file names as CMake's emulator and the
+# tests take as their launcher. Nothing of this machine changes: no binfmt entry is registered.
+# Meant to be sourced.
 
 . "$(dirname "${BASH_SOURCE[0]}")/apt.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/cache.sh"
@@ -32,16 +33,40 @@ make_sysroot() {
 # cross_test ARCH TRIPLET SYSROOT PACKAGES PRESET [-- CTEST ARGUMENTS...]: installs the cross
 # compiler for TRIPLET, qemu's user-mode emulators and debootstrap, makes the sysroot once,
 # cross-builds the project with the configure preset PRESET (cmake/TRIPLET.cmake, the sysroot
-# given) and runs its tests with the test preset PRESET. Its status is ctest's.
+# given) and runs its tests with the test preset PRESET. Its status is ctest's. The install room's
+# metainfo check runs this machine's AppStream validator.
 cross_test() {
     local arch=$1 triplet=$2 sysroot=$3 packages=$4 preset=$5
     shift 5
     [ $# -gt 0 ] && shift
-    ensure_packages cmake make "g++-$triplet" qemu-user-static debootstrap
+    ensure_packages cmake make "g++-$triplet" qemu-user-static debootstrap appstream
     if [ ! -d "$sysroot" ] ||
         { [ -f "$sysroot/.packages" ] && [ "$(cat "$sysroot/.packages")" != "$packages" ]; }; then
         make_sysroot "$arch" "$sysroot" "$packages"
     fi
     build_in "$preset" -DCROSS_SYSROOT="$sysroot"
     run_tests "$preset" --parallel "$(nproc)" "$@"
+}
+
+# x11_cross_test ARCH TRIPLET SYSROOT LEFT_OUT [CTEST ARGUMENTS...]: the leg of a CPU whose every
+# program, the tests and the program and baseline they start, runs emulated while the X server,
+# window manager and compositor the window tests start are this machine's own: the unit, read-back,
+# import and X11 window tests with the configure and test preset named ARCH, then again under
+# AddressSanitizer and UndefinedBehaviorSanitizer with ARCH-sanitize, whose test preset leaves out
+# the rows that LEFT_OUT names, which that pass shows. Ends with the closing line of both; its
+# status is non-zero when either failed.
+x11_cross_test() {
+    local arch=$1 triplet=$2 sysroot=$3 left_out=$4 status=0
+    shift 4
+    # The window tests' X server with its keyboard maps, and the desktop's window manager and
+    # compositor, run natively; valgrind is asked whether it can run the emulated program.
+    ensure_packages xvfb x11-xkb-utils xkb-data openbox xcompmgr valgrind
+    # What the program and the tests link against, and the sanitizers' runtimes for the second pass.
+    local packages=libsdl2-dev,libgtest-dev,libxtst-dev,libasan8,libubsan1
+    cross_test "$arch" "$triplet" "$sysroot" "$packages" "$arch" -- "$@" || status=$?
+    echo "== again under AddressSanitizer and UndefinedBehaviorSanitizer, without leak checks and GL"
+    echo "Left out there: $left_out"
+    cross_test "$arch" "$triplet" "$sysroot" "$packages" "$arch-sanitize" -- "$@" || status=$?
+    tests_summary
+    return $status
 }

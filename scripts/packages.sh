@@ -24,12 +24,20 @@ fi
 
 # What its tests need besides: GoogleTest; for the window tests an X server of their own (Xvfb with
 # its keyboard maps), Xlib and XTest to look and to act, Mesa's software GL and Vulkan for SDL's GL
-# renderers and SDL 3's Vulkan and GPU ones, valgrind, and a window manager with a compositor for
-# the desktop's row.
+# renderers and SDL 3's Vulkan and GPU ones, valgrind, AppStream's validator for the metainfo, and a
+# window manager with a compositor for the desktop's row.
 test_packages=(libgtest-dev xvfb x11-xkb-utils xkb-data libx11-dev libxtst-dev libgl1-mesa-dri
-    libegl-mesa0 mesa-vulkan-drivers valgrind openbox xcompmgr)
-# The desktops the window tests start of their own beyond openbox on Xvfb: hundreds of packages, so
-# installed only when asked for (scripts/test --with-desktops, as CI's legs do).
+    libegl-mesa0 mesa-vulkan-drivers valgrind openbox xcompmgr appstream)
+# The X11 desktops' own window managers, each run on Xvfb with a session bus of its own
+# (dbus-run-session, in dbus-daemon): Xfce's xfwm4 (4.18 on Debian 12, 4.20 on 13) and Plasma's
+# KWin with its Breeze decoration (Plasma 5.27's kwin_x11 on Debian 12 and 13).
+if [ -n "$debian_release" ]; then
+    x11_desktop_packages=(dbus-daemon xfwm4 kwin-x11 kwin-style-breeze)
+    test_packages+=("${x11_desktop_packages[@]}")
+fi
+# The Wayland desktops the window tests start of their own (sway, GNOME's shell, KWin on Wayland):
+# hundreds of packages, so installed only when asked for (scripts/test --with-desktops, as CI's
+# legs do).
 desktop_packages=()
 # From Debian 13 on the window tests also run on Wayland: sway, headless, with grim to read the
 # screen back, jq to read sway's tree, Xwayland for X clients beside it, and libwayland and

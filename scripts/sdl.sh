@@ -62,5 +62,29 @@ build_sdl_for() {
     step "Fetching SDL2 $sdl_version's source" fetch_source libsdl2 "$sdl_version" "$work" || exit 1
     src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -1)
     install_from "SDL2 for $system" "$src" "$prefix" "$@" -DSDL_TEST=OFF
+    keep_sdl_notices "$src" "$prefix/share/licenses/SDL2"
     rm -rf "$work"
+}
+
+# keep_sdl_notices SOURCE FOLDER: what SDL's source asks to go with the library built from it, as
+# text files in FOLDER, written last (sdl_notices_kept tells a prefix that has them): SDL's licence;
+# README-SDL.txt, which asks to be distributed with SDL; the licences of the code of others that
+# SDL compiles in, which ask for their notices to go with it: hidapi's (used under its BSD or its
+# original licence, which LICENSE.txt there lets one choose) and yuv2rgb's; and Debian's record of
+# every part of the source with its licence (copyright.txt), which holds the notices that lie in
+# the sources alone: the maths library's (src/libm, SunPro), SDL_yuv_sw.c's, SDL_qsort.c's.
+keep_sdl_notices() {
+    local src=$1 folder=$2
+    mkdir -p "$folder"
+    cp "$src/LICENSE.txt" "$src/README-SDL.txt" "$folder/"
+    cp "$src/src/hidapi/LICENSE.txt" "$folder/hidapi-LICENSE.txt"
+    cp "$src/src/hidapi/LICENSE-bsd.txt" "$folder/hidapi-LICENSE-bsd.txt"
+    cp "$src/src/hidapi/LICENSE-orig.txt" "$folder/hidapi-LICENSE-orig.txt"
+    cp "$src/src/video/yuv2rgb/LICENSE" "$folder/yuv2rgb-LICENSE.txt"
+    cp "$src/debian/copyright" "$folder/copyright.txt"
+}
+
+# sdl_notices_kept PREFIX: whether SDL in PREFIX was built to the end, its notices kept.
+sdl_notices_kept() {
+    [ -f "$1/share/licenses/SDL2/copyright.txt" ]
 }

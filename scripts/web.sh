@@ -23,12 +23,12 @@ prepare_web() {
     emscripten_version=$(dpkg-query -W -f='${Version}' emscripten)
     prefix=$cache_dir/sdl2-emscripten-$emscripten_version-$sdl_version
     web_sdl_dir=$prefix/lib/cmake/SDL2
-    [ -f "$prefix/lib/libSDL2.a" ] && return 0
     # The emscripten sysroot has SDL 1 headers on its default path and a CMake package for SDL 2
     # that means emscripten's network ports: the build uses this one by its folder alone. Each of
     # the configuration's checks is an emcc link, so it takes minutes.
-    build_sdl_for "the web (emscripten $emscripten_version)" "$prefix" \
-        emcmake cmake -DSDL_SHARED=OFF -DSDL_STATIC=ON
+    # The web folder carries SDL's licence and the notices it asks to keep, kept with it.
+    sdl_notices_kept "$prefix" || build_sdl_for "the web (emscripten $emscripten_version)" \
+        "$prefix" emcmake cmake -DSDL_SHARED=OFF -DSDL_STATIC=ON
 }
 
 # build_web PRESET [CMAKE OPTIONS...]: configures and builds the web build of PRESET (web, or

@@ -32,8 +32,17 @@ allow(elf "the program's call" ${calls})
 allow(elf "the start-up code's" __libc_start_main __gmon_start__ _ITM_registerTMCloneTable
   _ITM_deregisterTMCloneTable __cxa_finalize)
 # What glibc's start-up code of one architecture alone names, by the format objdump gives the ELF
-# program: on arm64, crt1.o and Scrt1.o call abort should __libc_start_main ever return.
+# program: on arm64 and 32-bit ARM, crt1.o and Scrt1.o call abort should __libc_start_main ever
+# return.
 set(startup_elf64-littleaarch64 abort)
+set(startup_elf32-littlearm abort)
+# What one architecture's ABI has every object name: on 32-bit ARM each C++ function's entry in the
+# unwind table (.ARM.exidx) names the personality routine of its compact form, __aeabi_unwind_cpp_pr0
+# for short unwinding and pr1 or pr2 for longer (the Debug build names pr1), which GCC's runtime
+# libgcc_s holds. SDL loads libgcc_s there anyway (through libgbm, libexpat and libffi): the program
+# and the bare-SDL baseline load the same libraries.
+set(abi_elf32-littlearm __aeabi_unwind_cpp_pr0 __aeabi_unwind_cpp_pr1 __aeabi_unwind_cpp_pr2)
+set(abi_libraries_elf32-littlearm "libgcc_s\\.so\\.1")
 # Hardened (-D_FORTIFY_SOURCE, -fstack-protector-strong): printf's format is checked at run time by
 # glibc's __printf_chk, which takes its place, and a function whose stack the protector guards calls
 # __stack_chk_fail when its canary is found overwritten. The plain name is then not admitted.
@@ -97,7 +106,10 @@ if(failed)
   message(FATAL_ERROR "${OBJDUMP} -p ${PROGRAM} failed")
 endif()
 if(headers MATCHES "file format (elf[^ \n]+)")
-  allow(elf "this architecture's start-up code's" ${startup_${CMAKE_MATCH_1}})
+  set(format ${CMAKE_MATCH_1})
+  allow(elf "this architecture's start-up code's" ${startup_${format}})
+  allow(elf "this architecture's ABI's" ${abi_${format}})
+  list(APPEND elf_libraries ${abi_libraries_${format}})
 endif()
 if(headers MATCHES "file format pei-")
   # The import tables: "DLL Name: X", then a line per function, "<vma> <hint> <name>".

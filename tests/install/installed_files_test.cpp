@@ -40,7 +40,7 @@ std::string FirstMatch(const std::string& text, const std::string& pattern) {
     return std::regex_search(text, match, std::regex(pattern)) ? match[1].str() : "";
 }
 
-const std::string kMetainfo = "share/metainfo/example.c_seed_a16a9f55.bresenham_line.metainfo.xml";
+const std::string kMetainfo = std::string("share/metainfo/") + METAINFO_ID + ".metainfo.xml";
 const std::string kEntry = std::string("share/applications/") + kDesktopEntryId + ".desktop";
 
 struct InstalledFile {
@@ -145,10 +145,13 @@ const std::vector<InstalledFile>& Files() {
         {"bin/bresenham-line", [](const fs::path& f, const fs::path&) { ExpectExecutable(f); }},
         {"share/man/man1/bresenham-line.1",
          [](const fs::path& f, const fs::path&) { ExpectManualPage(f); }},
-        {kEntry, ExpectDesktopEntry},
+        // Pointers, not the functions themselves: on 32-bit ARM in Thumb mode a function's address
+        // has its lowest bit set, which UndefinedBehaviorSanitizer's alignment check, where a
+        // reference is bound to the function, reports as a misaligned address.
+        {kEntry, &ExpectDesktopEntry},
         {"share/icons/hicolor/scalable/apps/bresenham-line.svg",
          [](const fs::path& f, const fs::path&) { ExpectIcon(f); }},
-        {kMetainfo, ExpectMetainfo},
+        {kMetainfo, &ExpectMetainfo},
     };
     return files;
 }

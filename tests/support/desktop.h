@@ -2,7 +2,8 @@
 #pragma once
 
 // A place the program's window can be shown: an X server of the test's own (Xvfb, with or without
-// a window manager), a Wayland compositor (sway), GNOME's shell, Wine on an X server. Each is one
+// a window manager: openbox, KWin, xfwm4), a Wayland compositor (sway), GNOME's shell, KWin on
+// Wayland, Wine on an X server. Each is one
 // implementation of Desktop; OnDesktop (tests/support/on_desktop.h) runs the real program on any
 // of them, waits for its frame, ends it and checks its clean exit.
 
@@ -64,6 +65,9 @@ public:
     // Asks for the window's close the way this desktop does it when its user closes a window;
     // tells whether the request could be made.
     virtual bool Close(const Process& program, const PlacedWindow& window) = 0;
+    // Ends the display under its clients (the X server, the compositor) with SIGTERM, as when it
+    // goes away while they run; tells whether it could. Stop still ends what is left of it.
+    virtual bool EndDisplay() { return false; }
     // Ends what it started, by pid; names what had to be killed after a SIGTERM ("PID NAME").
     virtual std::vector<std::string> Stop() = 0;
 };

@@ -5,12 +5,38 @@
 
 #include <cmath>
 #include <csignal>
+#include <iostream>
+#include <regex>
+#include <set>
 
 #include "tests/support/child.h"
 #include "tests/support/real_program.h"
 #include "tests/support/text.h"
 
 namespace {
+
+// What a program did when its display went away under it.
+struct DisplayEnd {
+    bool ended = false;  // within the desktop's close timeout
+    double seconds = 0;  // from the display's end to the program's
+    int status = -1;
+    std::string out;
+    std::string err;
+    std::string left;  // the pids of its child processes still there after its end
+};
+
+// What a program said on standard error as its display went away, with Xlib's text of a lost
+// connection written as one: Xlib prints one of two texts, as its last read of the socket found it
+// closed or not yet readable (both seen, for the program and the bare-SDL baseline alike, at
+// random), each naming the display, and exits with status 1. The rest is as it is (before it, SDL 3
+// has libwayland say that XDG_RUNTIME_DIR is not set).
+std::string Said(const std::string& err) {
+    static const std::regex lost(
+        "X connection to :[0-9]+ broken \\(explicit kill or server shutdown\\)\\.\r?\n|"
+        "XIO:  fatal IO error [0-9]+ \\([^)]*\\) on X server \":[0-9]+\"\r?\n *after [0-9]+ "
+        "requests \\([0-9]+ known processed\\) with [0-9]+ events remaining\\.\r?\n");
+    return std::regex_replace(err, lost, "(Xlib: the X connection is lost)\n");
+}
 
 // Screen pixels that an edge of a window covers, whole or in part, at a fractional scale.
 int Covered(int units, double scale) { return static_cast<int>(std::ceil(units * scale - 1e-9)); }
@@ -164,4 +190,56 @@ void OnDesktop::ExpectCleanExit(Process& program, Clock::time_point requested,
     Report(label + " close-to-exit", SecondsSince(requested));
     EXPECT_EQ(program.status, 0) << program.Err();
     EXPECT_EQ(program.Out(), "");
+}
+
+void OnDesktop::ExpectEndsWithItsDisplayAsBareSdlDoes(const std::string& baseline,
+                                                      const std::vector<std::string>& env,
+                                                      const std::string& label) {
+    // Starts the executable as the desktop's client, waits for its frame, ends the display, and
+    // sees how the executable ends.
+    const auto underThis = [&](const std::string& executable) {
+        DisplayEnd seen;
+        const auto program = Start(desktop->Command({executable}), env);
+        if (!WaitForFrame(*program).shown) return seen;
+        const std::set<pid_t> children = Descendants({program->pid});
+        const auto gone = Clock::now();
+        if (!desktop->EndDisplay()) {
+            ADD_FAILURE() << desktop->Name() << " cannot end its display";
+            return seen;
+        }
+        seen.ended = program->WaitExit(desktop->CloseTimeout());
+        seen.seconds = SecondsSince(gone);
+        if (!seen.ended) EndWithin(*program, 0);
+        seen.status = program->status;
+        seen.out = program->Out();
+        seen.err = program->Err();
+        for (const pid_t pid : children) {
+            if (kill(pid, 0) == 0) seen.left += " " + std::to_string(pid);
+        }
+        std::cout << "[ measured ] " << executable << " on " << desktop->Name() << ": "
+                  << (seen.ended ? "ended " : "still running ") << seen.seconds
+                  << " s after its display, status " << seen.status << ", standard error: \""
+                  << seen.err << "\"" << std::endl;
+        return seen;
+    };
+    const DisplayEnd program = underThis(ProgramPath());
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(program.ended) << "still running " << desktop->CloseTimeout()
+                               << " s after its display ended";
+    Report(label + " display-gone-to-exit", program.seconds);
+    RecordProperty("status after its display's end", program.status);
+    EXPECT_EQ(program.left, "") << "its child processes left running";
+
+    // The baseline, on a desktop made anew.
+    EXPECT_TRUE(desktop->Stop().empty());
+    desktop = MakeDesktop();
+    ASSERT_EQ(desktop->Error(), "") << desktop->Name() << " cannot be used again";
+    const DisplayEnd bare = underThis(baseline);
+    ASSERT_TRUE(bare.ended) << "the bare-SDL baseline did not end within "
+                            << desktop->CloseTimeout()
+                            << " s of its display: nothing to compare with";
+    Report(label + " baseline display-gone-to-exit", bare.seconds);
+    EXPECT_EQ(program.status, bare.status);
+    EXPECT_EQ(program.out, bare.out);
+    EXPECT_EQ(Said(program.err), Said(bare.err)) << "the program's: " << program.err;
 }

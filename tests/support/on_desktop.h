@@ -104,6 +104,14 @@ protected:
     // and nothing on standard output, and reports how long it took under label.
     void ExpectCleanExit(Process& program, Clock::time_point requested, const std::string& label);
 
+    // Ends the display under the program once it shows its frame, then under the bare-SDL
+    // baseline (whose path is given) on a desktop made anew the same way, each started with env:
+    // the program must end within the desktop's CloseTimeout, leave no process of its own, and
+    // end with the status and output the baseline ends with. Reports the times under label.
+    void ExpectEndsWithItsDisplayAsBareSdlDoes(const std::string& baseline,
+                                               const std::vector<std::string>& env,
+                                               const std::string& label);
+
     std::unique_ptr<Desktop> desktop;
     Clock::time_point started;
 };

@@ -4,8 +4,10 @@
 #include "tests/support/xsession.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <sstream>
 
 #include "tests/support/child.h"
+#include "tests/support/title_bar.h"
 
 namespace {
 
@@ -139,9 +142,9 @@ bool HasProperty(Display* x, Window window, const char* name) {
 // Whether the window manager manages new windows yet: it names itself on the root before it does,
 // and a map request that comes in between is lost, so a probe window is mapped until the window
 // manager gives it a state.
-bool ManagesNewWindows(Display* x, Process& windowManager) {
+bool ManagesNewWindows(Display* x, Process& windowManager, double seconds) {
     const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
-    const bool managed = WaitFor(10, [&] {
+    const bool managed = WaitFor(seconds, [&] {
         if (!HasProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK")) {
             XSync(x, False);
             return false;
@@ -189,17 +192,57 @@ bool Ended(std::unique_ptr<Process>& process) {
 
 }  // namespace
 
+namespace {
+
+// The window manager's command, and what it is called in messages.
+struct ManagerCommand {
+    std::vector<std::string> argv;
+    const char* name;
+};
+
+ManagerCommand CommandOf(WindowManager manager) {
+    switch (manager) {
+        case WindowManager::kKWin:
+            return {{"dbus-run-session", "--", "kwin_x11"}, "KWin (kwin_x11, compositor off)"};
+        case WindowManager::kXfwm:
+            return {{"dbus-run-session", "--", "xfwm4"}, "xfwm4"};
+        default:
+            return {{"openbox", "--sm-disable"}, "openbox"};
+    }
+}
+
+// Seconds a window manager may take to manage new windows: KWin and xfwm4 start a session of
+// D-Bus services and a compositor first.
+constexpr double kManagerStartTimeout = 30;
+
+}  // namespace
+
 XvfbDesktop::XvfbDesktop(WindowManager wanted) : manager(wanted) {
     if (server.x == nullptr) {
         error = "Xvfb did not start";
         return;
     }
     if (manager == WindowManager::kNone) return;
-    const std::vector<std::string> env{"DISPLAY=" + server.display};
-    windowManager =
-        std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable"}, env);
-    if (!ManagesNewWindows(server.x, *windowManager) || !windowManager->Running()) {
-        error = "openbox did not start: " + State();
+    std::vector<std::string> env{"DISPLAY=" + server.display};
+    if (manager == WindowManager::kKWin || manager == WindowManager::kXfwm) {
+        // Settings, caches and runtime files of its own, away from the user's and from the other
+        // tests' desktops running beside it; no accessibility bus, which would outlive it.
+        home = std::make_unique<TemporaryFolder>("wm");
+        const std::string runtime = home->Path() + "/runtime";
+        mkdir(runtime.c_str(), 0700);
+        env.insert(env.end(), {"XDG_CONFIG_HOME=" + home->Path(), "XDG_CACHE_HOME=" + home->Path(),
+                               "XDG_DATA_HOME=" + home->Path(), "XDG_RUNTIME_DIR=" + runtime,
+                               "NO_AT_BRIDGE=1", "DBUS_SESSION_BUS_ADDRESS"});
+    }
+    // KWin's compositor on Xvfb (OpenGL on Mesa's llvmpipe) now and then never shows what a
+    // window drew once: of 20 starts each, the program's window stayed black in 2 and the bare-SDL
+    // baseline's in none, and in none of 20 with the compositor off.
+    if (manager == WindowManager::kKWin) env.emplace_back("KWIN_COMPOSE=N");
+    const ManagerCommand command = CommandOf(manager);
+    windowManager = std::make_unique<Process>(command.argv, env);
+    if (!ManagesNewWindows(server.x, *windowManager, kManagerStartTimeout) ||
+        !windowManager->Running()) {
+        error = std::string(command.name) + " did not start: " + State();
         return;
     }
     if (manager != WindowManager::kOpenboxAndCompositor) return;
@@ -220,6 +263,9 @@ std::string XvfbDesktop::Name() const {
             return "openbox on Xvfb";
         case WindowManager::kOpenboxAndCompositor:
             return "openbox and xcompmgr on Xvfb";
+        case WindowManager::kKWin:
+        case WindowManager::kXfwm:
+            return std::string(CommandOf(manager).name) + " on Xvfb";
     }
     return "Xvfb";
 }
@@ -289,21 +335,82 @@ bool XvfbDesktop::Close(const Process&, const PlacedWindow& window) {
 
 std::vector<std::string> XvfbDesktop::Stop() {
     std::vector<std::string> killed;
-    for (auto* process : {&compositor, &windowManager}) {
-        if (*process == nullptr) continue;
+    if (compositor != nullptr) {
+        const std::string entry = std::to_string(compositor->pid) + " xcompmgr";
+        if (Ended(compositor)) killed.push_back(entry);
+    }
+    if (windowManager != nullptr) {
+        // A session's window manager and the services its bus started end with a SIGTERM each,
+        // and the session with them.
+        if (windowManager->Running()) {
+            const std::set<pid_t> now = Descendants({windowManager->pid});
+            helpers.insert(now.begin(), now.end());
+        }
+        const std::vector<std::string> helpersKilled = StopByPid(helpers);
+        killed.insert(killed.end(), helpersKilled.begin(), helpersKilled.end());
         const std::string entry =
-            std::to_string((*process)->pid) + (process == &compositor ? " xcompmgr" : " openbox");
-        if (Ended(*process)) killed.push_back(entry);
+            std::to_string(windowManager->pid) + " " + CommandOf(manager).argv.front();
+        if (Ended(windowManager)) killed.push_back(entry);
     }
     server.Stop();
     return killed;
+}
+
+bool XvfbDesktop::EndDisplay() {
+    if (windowManager != nullptr && windowManager->Running()) {
+        helpers = Descendants({windowManager->pid});
+    }
+    if (server.x == nullptr) return false;
+    server.Stop();
+    return true;
+}
+
+bool XvfbDesktop::CloseButton(const PlacedWindow& window, int& rootX, int& rootY,
+                              std::string& why) {
+    // The bar's strip above the content, across the content's columns: inside the frame's edges.
+    const Rect strip{window.content.x, window.frame.y, window.content.width,
+                     window.content.y - window.frame.y};
+    if (strip.height < 8) {
+        why = Name() + " draws no title bar above the window (" + std::to_string(strip.height) +
+              " pixels)";
+        return false;
+    }
+    const Picture picture = Capture(strip);
+    if (!picture.error.empty()) {
+        why = picture.error;
+        return false;
+    }
+    // A title's words are closer than a third of the bar's height, its buttons farther apart. The
+    // title is centred between the buttons on either side, which differ from one desktop to
+    // another, so only its width tells it.
+    const TitleBar bar = ReadTitleBar(picture, strip.height / 3);
+    const bool titled = std::any_of(bar.runs.begin(), bar.runs.end(), [&](const auto& run) {
+        return run.second - run.first > bar.height;
+    });
+    const int column = ::CloseButton(bar);
+    if (!titled || column < 0) {
+        why = Name() + "'s title bar shows no title and close button: " + Describe(bar);
+        return false;
+    }
+    rootX = strip.x + column;
+    rootY = strip.y + strip.height / 2;
+    return true;
+}
+
+Clock::time_point XvfbDesktop::Click(int rootX, int rootY) {
+    XTestFakeMotionEvent(server.x, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(server.x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(server.x, 1, False, CurrentTime);
+    XSync(server.x, False);
+    return Clock::now();
 }
 
 std::string XvfbDesktop::State() {
     std::string state;
     for (Process* process : {windowManager.get(), compositor.get()}) {
         if (process == nullptr) continue;
-        state += std::string(process == windowManager.get() ? "openbox" : "xcompmgr") +
+        const bool isManager = process == windowManager.get();
+        state += std::string(isManager ? CommandOf(manager).name : "xcompmgr") +
                  (process->Running() ? " runs" : " ended") + ", printed: " + process->Out() +
                  process->Err() + "; ";
     }

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,10 @@ Window FindWindow(Display* x, const char* title);
 void RequestClose(Display* x, Window window);
 
 // Which window manager runs on an XvfbDesktop: none, openbox, or openbox with the compositing
-// manager xcompmgr, which keeps each window's picture while it is covered or moved.
-enum class WindowManager { kNone, kOpenbox, kOpenboxAndCompositor };
+// manager xcompmgr, which keeps each window's picture while it is covered or moved; or a desktop's
+// own, each on a session bus of its own (xfwm4 does not start without one): Plasma's KWin
+// (kwin_x11) with its compositor off, or Xfce's xfwm4, which composites itself.
+enum class WindowManager { kNone, kOpenbox, kOpenboxAndCompositor, kKWin, kXfwm };
 
 // An X server of the test's own as a desktop, with the window manager asked for. Without one the
 // window lies on the root as the program made it; with one, in the frame the window manager gives
@@ -62,6 +65,16 @@ public:
     bool Close(const Process& program, const PlacedWindow& window) override;
     std::vector<std::string> Stop() override;
 
+    // Where the window manager draws the close button of the window's title bar, as a user sees
+    // it: the last mark across the strip above the content, read from the screen's pixels; false
+    // with what the strip shows in why where there is none.
+    bool CloseButton(const PlacedWindow& window, int& rootX, int& rootY, std::string& why);
+    // A click of the first pointer button at (rootX, rootY), through XTest; the time of its end.
+    Clock::time_point Click(int rootX, int rootY);
+    // Ends the X server under its clients; Stop still ends what the window manager started, where
+    // it outlives the server.
+    bool EndDisplay() override;
+
     XServer& Server() { return server; }
     Display* X() const { return server.x; }
     // For a failure message: whether the window manager and compositor still run, and what they
@@ -71,7 +84,9 @@ public:
 private:
     XServer server;
     WindowManager manager;
+    std::unique_ptr<TemporaryFolder> home;  // a desktop's own settings, caches and runtime folder
     std::unique_ptr<Process> windowManager;
+    std::set<pid_t> helpers;  // what the window manager's session started, seen before its end
     std::unique_ptr<Process> compositor;
     std::string error;
 };

@@ -118,6 +118,12 @@ std::vector<std::string> Sway::Stop() {
     return {entry};
 }
 
+bool Sway::EndDisplay() {
+    if (compositor == nullptr || !compositor->Running()) return false;
+    compositor->Signal(SIGTERM);
+    return true;
+}
+
 std::vector<std::string> Sway::ClientEnv() const {
     return {"XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=" + waylandDisplay,
             "WAYLAND_SOCKET", "SWAYSOCK=" + ipcSocket,

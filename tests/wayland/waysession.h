@@ -45,6 +45,8 @@ public:
     Picture Capture(const Rect& area) override;
     // What sway does on a user's close: it asks the client to close the window.
     bool Close(const Process& program, const PlacedWindow& window) override;
+    // Ends sway under its clients, and its Xwayland with it.
+    bool EndDisplay() override;
     std::vector<std::string> Stop() override;
 
     // Runs a command as a client of the compositor and gives its standard output; status as for

@@ -4,7 +4,7 @@
 // and what a desktop's window manager does to its window. Plain build only: sanitized times and
 // sizes are not what users see, and AddressSanitizer's runtime must come before any preload.
 
-#include "tests/x11/real_window.h"
+#include "tests/x11/x11_desktops.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <iostream>
 #include <thread>
+#include <tuple>
 
 #include "tests/support/child.h"
 #include "tests/support/temporary_folder.h"
@@ -117,9 +118,9 @@ TEST_F(AgainstTheBaseline, KeepsNothingWhileItWaitsUnderInput) {
     EXPECT_LE(demo, std::max(baseline, 0.0) + kGrowthSlackKiB);
 }
 
-// What a desktop does to a window, each done the way a window manager does it (openbox): after it
-// the program still runs and has drawn nothing again, and where a compositor keeps the picture it
-// is unchanged; then the window manager's own close ends the program cleanly.
+// What a desktop does to a window, each done the way a window manager does it, under each window
+// manager: after it the program still runs and has drawn nothing again, and where a compositor
+// keeps the picture it is unchanged; then the window manager's own close ends the program cleanly.
 struct DesktopAction {
     const char* name;
     bool compositor;                          // the picture is kept, and checked, by a compositor
@@ -198,16 +199,16 @@ bool Move(Display* x, Window program) {
     });
 }
 
-class UnderAWindowManager : public RealWindow, public testing::WithParamInterface<DesktopAction> {
+class UnderAWindowManager
+    : public OnX11Desktop,
+      public testing::WithParamInterface<std::tuple<X11Desktop, DesktopAction> > {
 protected:
-    WindowManager Manager() const override {
-        return GetParam().compositor ? WindowManager::kOpenboxAndCompositor
-                                     : WindowManager::kOpenbox;
-    }
+    const X11Desktop& Row() const override { return std::get<0>(GetParam()); }
+    bool Keeping() const override { return std::get<1>(GetParam()).compositor; }
 };
 
 TEST_P(UnderAWindowManager, OnlyTheWindowManagersCloseEndsTheProgramAndNothingIsDrawnAgain) {
-    const DesktopAction& action = GetParam();
+    const DesktopAction& action = std::get<1>(GetParam());
     const std::string drawLog = TempDir() + "/draw." + std::to_string(getpid());
     unlink(drawLog.c_str());
     const auto program = Launch({"LD_PRELOAD=" DRAW_LOG_LIBRARY, "DRAW_LOG=" + drawLog});
@@ -218,30 +219,35 @@ TEST_P(UnderAWindowManager, OnlyTheWindowManagersCloseEndsTheProgramAndNothingIs
     ASSERT_TRUE(action.act(X(), window)) << "the window manager did not do it";
 
     EXPECT_FALSE(program->WaitExit(0.5)) << "ended with status " << program->status;
+    if (action.compositor && Row().keepsPicture) {
+        // A compositor may still be fading the other window out (KWin does), from the picture it
+        // keeps of each window; the program draws nothing meanwhile, as its log then shows.
+        Deadline fading = Deadline::After(kSettledSeconds);
+        WaitForFrame(*program, fading);
+    }
     const std::string drawn = ReadFile(drawLog);
     unlink(drawLog.c_str());
     EXPECT_EQ(drawn, "SDL_UpdateTexture\nSDL_RenderCopy\nSDL_RenderPresent\n");
-    if (action.compositor) {
-        const SeenFrame after = LookNow(*program);
-        EXPECT_TRUE(after.shown) << Describe(after.frame);
-    }
     // The window manager's own close, as its title bar's button or a task bar asks for it.
     const auto requested = Clock::now();
     AskToClose(X(), window);
-    ExpectCleanExit(*program, requested, std::string(action.name) + " window manager's");
+    ExpectCleanExit(*program, requested,
+                    std::string(Row().name) + " " + action.name + " window manager's");
 }
 
 // Minimising drops the window's picture even under a compositor, and the program never draws it
-// again, so only the drawing calls tell there.
-INSTANTIATE_TEST_SUITE_P(Actions, UnderAWindowManager,
-                         testing::Values(DesktopAction{"FocusAwayAndBack", true, FocusAwayAndBack},
-                                         DesktopAction{"MinimiseAndRestore", false,
-                                                       MinimiseAndRestore},
-                                         DesktopAction{"CoverAndUncover", true, CoverAndUncover},
-                                         DesktopAction{"Move", true, Move}),
-                         [](const testing::TestParamInfo<DesktopAction>& param) {
-                             return std::string(param.param.name);
-                         });
+// again, so only the drawing calls tell there. Each window manager's row (x11_desktops.h) does
+// each.
+INSTANTIATE_TEST_SUITE_P(
+    Actions, UnderAWindowManager,
+    testing::Combine(testing::ValuesIn(WindowManagers()),
+                     testing::Values(DesktopAction{"FocusAwayAndBack", true, FocusAwayAndBack},
+                                     DesktopAction{"MinimiseAndRestore", false, MinimiseAndRestore},
+                                     DesktopAction{"CoverAndUncover", true, CoverAndUncover},
+                                     DesktopAction{"Move", true, Move})),
+    [](const testing::TestParamInfo<std::tuple<X11Desktop, DesktopAction> >& param) {
+        return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+    });
 
 }  // namespace
 #endif

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: Zlib
 // End to end: the real program on the real SDL, shown by an X server of the test's own (Xvfb, no
-// window manager), looked at and driven through Xlib and XTest as a user's desktop would; and what
-// it does with no display at all.
+// window manager), looked at and driven through Xlib as a user's desktop would: each render driver,
+// its busy core, its class and its arguments; and what it does with no display at all. What every
+// X11 desktop shares is in each_desktop_test.cpp.
 
 #include "tests/x11/real_window.h"
 
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include <SDL.h>
 
@@ -71,44 +70,6 @@ TEST_F(RealWindow, ClassIsTheOneItsDesktopEntryMatches) {
     CloseAndExpectCleanExit(*program, seen.window, "class");
 }
 
-TEST_F(RealWindow, PointerMotionAndKeyPressesLeaveItOpenWithTheFrameUnchanged) {
-    const auto program = Launch({});
-    const SeenFrame seen = WaitForFrame(*program);
-    ASSERT_TRUE(seen.shown);
-
-    const Rect& c = seen.window.content;
-    for (int step = 0; step < 20; ++step) {
-        XTestFakeMotionEvent(X(), -1, c.x + 30 * step, c.y + 20 * step, CurrentTime);
-    }
-    for (const int key : {XK_a, XK_Escape, XK_Return, XK_space, XK_q, XK_F4}) {
-        const KeyCode code = XKeysymToKeycode(X(), static_cast<KeySym>(key));
-        XTestFakeKeyEvent(X(), code, True, CurrentTime);
-        XTestFakeKeyEvent(X(), code, False, CurrentTime);
-    }
-    XSync(X(), False);
-
-    EXPECT_FALSE(program->WaitExit(0.5)) << "ended with status " << program->status;
-    const SeenFrame after = LookNow(*program);
-    EXPECT_TRUE(after.shown) << Describe(after.frame);
-    CloseAndExpectCleanExit(*program, after.window, "after-input");
-}
-
-class Signals : public RealWindow, public testing::WithParamInterface<Ending> {};
-
-TEST_P(Signals, EndTheProgramCleanlyLikeTheCloseButton) {
-    const auto program = Launch({});
-    const SeenFrame seen = WaitForFrame(*program);
-    ASSERT_TRUE(seen.shown);
-    EndAndExpectCleanExit(*program, seen.window, GetParam().how, GetParam().name);
-}
-
-INSTANTIATE_TEST_SUITE_P(IntAndTerm, Signals,
-                         testing::Values(Ending{"SIGINT", End::kSigint},
-                                         Ending{"SIGTERM", End::kSigterm}),
-                         [](const testing::TestParamInfo<Ending>& param) {
-                             return std::string(param.param.name);
-                         });
-
 class ArgumentsPeopleTry : public RealWindow, public testing::WithParamInterface<TriedArguments> {};
 
 // Each row reaches the program byte for byte as given, and the program shows the same frame and
@@ -149,20 +110,6 @@ TEST_P(ArgumentsPeopleTry, ReachTheProgramAsGivenAndChangeNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ArgumentsPeopleTry, testing::ValuesIn(::ArgumentsPeopleTry()),
                          RowName);
-
-TEST_F(RealWindow, EndsWhenTheXServerGoesAway) {
-    const auto program = Launch({});
-    ASSERT_TRUE(WaitForFrame(*program).shown);
-
-    xvfb->Server().Stop();
-
-    ASSERT_TRUE(program->WaitExit(10)) << "still running 10 s after the X server went away";
-    std::cout << "[ measured ] exit status after losing the X server: " << program->status
-              << std::endl;
-    RecordProperty("status after losing the X server", program->status);
-    EXPECT_NE(program->status, 0);  // it did not close the window, so it must not claim it did
-    EXPECT_EQ(program->Out(), "");
-}
 
 // No display and no drivers named, as on a machine without a desktop, then these entries. Nor the
 // runtime folder of the session the tests may run from: where WAYLAND_DISPLAY is unset, libwayland

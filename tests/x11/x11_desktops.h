@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: Zlib
+#pragma once
+
+// The X11 desktops that the window tests' shared scenarios run on, a row each, and the fixture
+// that runs the real program on a row's desktop. Included by sources of the x11_tests target,
+// which defines X11_TOOLS_MISSING.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/x11/real_window.h"
+
+// An X11 desktop the scenarios they share run on, a row each: the X server alone, or with a
+// window manager.
+struct X11Desktop {
+    const char* name;       // a test name
+    WindowManager manager;  // as it runs
+    WindowManager keeping;  // where a window's picture must be kept while covered or moved
+    const char* tool;       // the window manager's program, or null
+    bool titleBar;          // it draws a title bar whose close button the tests find and click
+    bool keepsPicture;      // keeping, it shows the window's picture again once uncovered
+};
+
+inline void PrintTo(const X11Desktop& row, std::ostream* out) { *out << row.name; }
+
+// Openbox, a bare window manager, composited by xcompmgr where asked; Plasma's window manager with
+// its compositor off (xsession.cpp says why), and Xfce's, which composites itself.
+inline const std::vector<X11Desktop>& WindowManagers() {
+    static const std::vector<X11Desktop> rows{
+        // Openbox's theme draws its title bar in a gradient, which the reading of a title bar
+        // (title_bar.h) takes for marks all across it: its close button is not looked for.
+        {"openbox", WindowManager::kOpenbox, WindowManager::kOpenboxAndCompositor, "openbox", false,
+         true},
+        {"KWin", WindowManager::kKWin, WindowManager::kKWin, "kwin_x11", true, false},
+        {"xfwm4", WindowManager::kXfwm, WindowManager::kXfwm, "xfwm4", true, true}};
+    return rows;
+}
+
+// The X server alone, then each window manager.
+inline const std::vector<X11Desktop>& X11Desktops() {
+    static const std::vector<X11Desktop> rows = [] {
+        std::vector<X11Desktop> all{
+            {"Xvfb", WindowManager::kNone, WindowManager::kNone, nullptr, false, false}};
+        all.insert(all.end(), WindowManagers().begin(), WindowManagers().end());
+        return all;
+    }();
+    return rows;
+}
+
+// The real program on a row's desktop: skipped, saying what to install, where the row's window
+// manager was not found when the tests were configured (X11_TOOLS_MISSING, names and commas).
+class OnX11Desktop : public RealWindow {
+protected:
+    virtual const X11Desktop& Row() const = 0;
+    // The row's manager as it runs, or as it keeps pictures.
+    virtual bool Keeping() const { return false; }
+
+    void SetUp() override {
+        const X11Desktop& row = Row();
+        if (row.tool != nullptr && MissingTool(row.tool)) {
+            GTEST_SKIP() << row.tool << " is not installed here (scripts/packages.sh lists its"
+                         << " Debian package under the releases that have it)";
+        }
+        RealWindow::SetUp();
+    }
+
+    WindowManager Manager() const override { return Keeping() ? Row().keeping : Row().manager; }
+
+    // Finds the close button on the screen, as a user sees it, and clicks it.
+    Clock::time_point ClickCloseButton(const PlacedWindow& window) override {
+        int rootX = 0;
+        int rootY = 0;
+        std::string why;
+        if (!xvfb->CloseButton(window, rootX, rootY, why)) {
+            ADD_FAILURE() << why;
+            return Clock::now();
+        }
+        return xvfb->Click(rootX, rootY);
+    }
+
+private:
+    static bool MissingTool(const std::string& tool) {
+        const std::string missing = "," X11_TOOLS_MISSING ",";
+        return missing.find("," + tool + ",") != std::string::npos;
+    }
+};
