@@ -5,11 +5,12 @@
 #
 # runs COMMAND with its output (apt's, dpkg's, CMake's, ctest's) in a log of its own and, when it
 # ends, prints one line: TITLE, done or failed, and how long it took. A failed step's log is shown
-# whole. On a terminal the line shows the step while it runs, with how far it is where the tool
-# says (CMake's "[ 42%]", ctest's "12/147", the packages dpkg has set up) and the time it has taken.
-# With STEP_LOG set, the log is that file, and kept. COMMAND runs in this shell, so a function may
-# be a step; with `set -e` the function must check its
-# own commands, as the shell does not stop inside it. A step's status is COMMAND's.
+# whole. While it runs, its line shows how far it is where the tool says (CMake's "[ 42%]", ctest's
+# "12/147", the packages dpkg has set up) and the time it has taken: on a terminal one line
+# rewritten each second; elsewhere (a pipe, a CI log) a line of its own every 30 s, from the 30th
+# on, so that a long step is seen to go on. With STEP_LOG set, the log is that file, and kept.
+# COMMAND runs in this shell, so a function may be a step; with `set -e` the function must check
+# its own commands, as the shell does not stop inside it. A step's status is COMMAND's.
 
 # elapsed SINCE: the time since SINCE (a value of SECONDS), as "42 s" or "3 min 5 s".
 elapsed() {
@@ -31,14 +32,28 @@ step_state() {
         done { print done "/" (total ? total : "?") " packages set up" }' "$1" 2>/dev/null | tail -1
 }
 
-# step_ticker TITLE LOG START: the running step's line on the terminal, rewritten each second until
-# it is stopped or the script has gone.
+# Seconds between the lines of a running step where the output is no terminal.
+step_report_seconds=30
+
+# step_ticker TITLE LOG START: the running step's line, on a terminal rewritten each second,
+# elsewhere one every step_report_seconds, until it is stopped or the script has gone. Its sleeps
+# hold none of the script's output open, so that a reader of a pipe sees its end when the script
+# ends.
 step_ticker() {
-    local title=$1 log=$2 start=$3 parent=$$ state
+    local title=$1 log=$2 start=$3 parent=$$ state next=$step_report_seconds terminal="" s
+    [ -t 1 ] && terminal=1
     while kill -0 "$parent" 2>/dev/null; do
-        state=$(step_state "$log")
-        printf '\r\033[K%s ... %s%s' "$title" "${state:+$state, }" "$(elapsed "$start")"
-        sleep 1
+        if [ -n "$terminal" ] || [ $((SECONDS - start)) -ge "$next" ]; then
+            state=$(step_state "$log")
+            if [ -n "$terminal" ]; then
+                printf '\r\033[K%s ... %s%s' "$title" "${state:+$state, }" "$(elapsed "$start")"
+            else
+                printf '%s ... %s%s so far\n' "$title" "${state:+$state, }" "$(elapsed "$start")"
+                s=$((SECONDS - start))
+                next=$((s - s % step_report_seconds + step_report_seconds))
+            fi
+        fi
+        sleep 1 </dev/null >/dev/null 2>&1
     done
 }
 
@@ -47,16 +62,12 @@ step() {
     shift
     log=${STEP_LOG:-$(mktemp "${TMPDIR:-/tmp}/bresenham-line-step.XXXXXX")}
     mkdir -p "$(dirname "$log")" && : >"$log"
-    if [ -t 1 ]; then
-        step_ticker "$title" "$log" "$start" &
-        ticker=$!
-    fi
+    step_ticker "$title" "$log" "$start" &
+    ticker=$!
     "$@" >"$log" 2>&1 </dev/null || status=$?
-    if [ -n "$ticker" ]; then
-        kill "$ticker" 2>/dev/null
-        wait "$ticker" 2>/dev/null || true
-        printf '\r\033[K'
-    fi
+    kill "$ticker" 2>/dev/null
+    wait "$ticker" 2>/dev/null || true
+    [ ! -t 1 ] || printf '\r\033[K'
     if [ $status -eq 0 ]; then
         echo "$title: done in $(elapsed "$start")"
     else

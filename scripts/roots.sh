@@ -22,9 +22,9 @@ make_pristine_root() {
 }
 
 # new_root RELEASE: unpacks a brand-new root of RELEASE into $root, with this machine's resolver,
-# /proc and a shared-memory folder, and the packages that earlier runs downloaded in its apt cache.
-# When the script (or subshell) ends it is unmounted and removed; keep_downloads keeps what apt
-# downloaded into it.
+# /proc, a shared-memory folder and pseudo-terminals, and the packages that earlier runs downloaded
+# in its apt cache. When the script (or subshell) ends it is unmounted and removed; keep_downloads
+# keeps what apt downloaded into it.
 new_root() {
     local release=$1
     ensure_packages debootstrap
@@ -41,6 +41,8 @@ new_root() {
     echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
     mount_in_root proc proc -t proc
     mount_in_root tmpfs dev/shm -t tmpfs
+    # Pseudo-terminals, as a terminal or script(1) opens them.
+    mount_in_root devpts dev/pts -t devpts -o newinstance,ptmxmode=0666
     copy_debs "$root_archives" "$root/var/cache/apt/archives/"
 }
 

@@ -41,6 +41,16 @@ const std::vector<std::string>& Launcher();
 // process's PATH when null), as execvp would find it.
 std::vector<std::string> Emulated(std::vector<std::string> argv, const char* path = nullptr);
 
+// How many times longer a bound that only catches a hang is where programs run under the
+// emulator: it runs each several times slower than this machine's CPU, and many more on a loaded
+// machine (a sanitized close under qemu took 0.34 s beside two busy loops on two cores, where the
+// bound is 1 s). The times that measure the program are compared with the bare-SDL baseline's
+// under the same emulator instead.
+constexpr double kEmulatedHangScale = 10;
+
+// seconds, or kEmulatedHangScale times as long where there is a launcher.
+double HangBound(double seconds);
+
 // What a process's /proc/PID/cmdline holds of the program's own command line: what follows the
 // launcher's words, which must come first, byte for byte; empty where they do not.
 std::string ProgramsOwnPart(const std::string& cmdline);

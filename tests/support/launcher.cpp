@@ -44,6 +44,10 @@ const std::vector<std::string>& Launcher() {
     return words;
 }
 
+double HangBound(double seconds) {
+    return Launcher().empty() ? seconds : seconds * kEmulatedHangScale;
+}
+
 std::vector<std::string> Emulated(std::vector<std::string> argv, const char* path) {
     if (Launcher().empty()) return argv;
     if (argv[0].find('/') == std::string::npos) {

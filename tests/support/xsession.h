@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child.h"
 #include "tests/support/desktop.h"
 #include "tests/support/process.h"
 
@@ -57,6 +58,9 @@ public:
     std::string Error() const override { return error; }
     std::vector<std::string> ClientEnv() const override;
     std::vector<std::string> Command(std::vector<std::string> argv) const override;
+    // Under the emulator, which Command puts in front, the bounds that catch a hang are longer.
+    double StartTimeout() const override { return HangBound(kStartTimeout); }
+    double CloseTimeout() const override { return HangBound(kCloseTimeout); }
     // The viewable window with that title, whichever program made it: a test runs one at a time.
     PlacedWindow Find(const Process& program) override;
     // The root window's pixels there: what the screen shows, composited where a compositor runs.

@@ -26,11 +26,16 @@
 namespace {
 
 // The program against the bare-SDL baseline, which makes the same SDL calls, started the same way
-// on the same X server: what the program costs beyond SDL's own work must stay far below what a
-// user notices. Runs alternate, and each side's best run counts, so that a busy machine slows
-// both rather than one.
-constexpr int kPairs = 3;
+// on the same X server, under the same emulator where there is one: what the program costs beyond
+// SDL's own work must stay far below what a user notices. Runs alternate, and each side's best run
+// counts, so that a busy machine slows both rather than one. The program may take kSlack beyond
+// the baseline and a share of the baseline's own time: on this machine's own CPU the baseline
+// starts in a fraction of a second and the share adds hundredths, but under an emulator, or on a
+// loaded machine, each run takes several times as long, and so does the noise between two runs
+// of one program, which the share follows.
+constexpr int kPairs = 5;
 constexpr double kSlack = 0.3;  // seconds beyond the baseline; a pause of half a second fails
+constexpr double kSlackShare = 0.25;
 constexpr double kGrowthSlackKiB = 256;
 
 struct Timing {
@@ -54,9 +59,26 @@ protected:
         return timing;
     }
 
+    // A steady stream of pointer motion over the window and key presses for seconds, as a busy
+    // hand makes: a motion and a key every millisecond or so. Far faster, and a slowed machine's
+    // SDL queues what it cannot take yet, which is not the program keeping anything.
+    void StreamInput(const SeenFrame& seen, double seconds) {
+        const KeyCode key = XKeysymToKeycode(X(), XK_a);
+        const auto streaming = Clock::now();
+        for (int i = 0; SecondsSince(streaming) < seconds; ++i) {
+            XTestFakeMotionEvent(X(), -1, seen.window.content.x + i % 640,
+                                 seen.window.content.y + (i * 7) % 480, CurrentTime);
+            XTestFakeKeyEvent(X(), key, i % 2 == 0, CurrentTime);
+            XSync(X(), False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     // How much the resident size grows while the program waits in its loop under a stream of
-    // pointer motion over the window and key presses, from right after the first frame; it may
-    // also shrink, as pages go back to the system. NaN, with the test failed, where there was no
+    // input, from once the first input has come and the size has settled: what SDL and the
+    // libraries under it make after the frame (on a loaded or emulated machine, seconds after it,
+    // tens of MiB: llvmpipe's threads and code) and for the first input is no growth. It may also
+    // shrink, as pages go back to the system. NaN, with the test failed, where there was no
     // correct frame or no size to read.
     double GrowthKiB(const char* executable) {
         const auto program = Start(Emulated({executable}), {});
@@ -65,20 +87,10 @@ protected:
             ADD_FAILURE() << executable << " showed no correct frame";
             return std::nan("");
         }
-        const double before = StatusKiB(program->pid, "VmRSS");
-        const int rootX = seen.window.content.x;
-        const int rootY = seen.window.content.y;
-        const KeyCode key = XKeysymToKeycode(X(), XK_a);
-        // A steady stream, as a busy hand makes: a motion and a key every millisecond or so. Far
-        // faster, and a slowed machine's SDL queues what it cannot take yet, which is not the
-        // program keeping anything.
-        const auto streaming = Clock::now();
-        for (int i = 0; SecondsSince(streaming) < 4; ++i) {
-            XTestFakeMotionEvent(X(), -1, rootX + i % 640, rootY + (i * 7) % 480, CurrentTime);
-            XTestFakeKeyEvent(X(), key, i % 2 == 0, CurrentTime);
-            XSync(X(), False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const double atFrame = StatusKiB(program->pid, "VmRSS");
+        StreamInput(seen, 1);
+        const double before = SettledKiB(program->pid);
+        StreamInput(seen, 4);
         const double after = StatusKiB(program->pid, "VmRSS");
         desktop->Close(*program, seen.window);
         EXPECT_TRUE(program->WaitExit(10));
@@ -86,9 +98,28 @@ protected:
             ADD_FAILURE() << "no VmRSS of " << executable << " in /proc";
             return std::nan("");
         }
-        std::cout << "[ measured ] " << executable << ": " << before << " KiB after the frame, "
-                  << after << " KiB after 4 s of input" << std::endl;
+        std::cout << "[ measured ] " << executable << ": " << atFrame << " KiB after the frame, "
+                  << before << " KiB once settled after the first input, " << after
+                  << " KiB after 4 s more of input" << std::endl;
         return after - before;
+    }
+
+    // The resident size once it has stayed within a quarter of the slack for a second, sampled
+    // every 0.1 s; after 20 s, what it is then.
+    static double SettledKiB(pid_t pid) {
+        constexpr int kSecond = 11;  // samples 0.1 s apart
+        std::vector<double> samples;
+        const auto start = Clock::now();
+        for (;;) {
+            samples.push_back(StatusKiB(pid, "VmRSS"));
+            if (samples.size() >= kSecond) {
+                const auto [low, high] =
+                    std::minmax_element(samples.end() - kSecond, samples.end());
+                if (*high - *low <= kGrowthSlackKiB / 4) return samples.back();
+            }
+            if (SecondsSince(start) > 20) return samples.back();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
 };
 
@@ -105,8 +136,8 @@ TEST_F(AgainstTheBaseline, StartsAndClosesWithinAFractionOfASecondOfBareSdl) {
     Report("baseline launch-to-frame", baseline.start);
     Report("program close-to-exit", demo.close);
     Report("baseline close-to-exit", baseline.close);
-    EXPECT_LE(demo.start, baseline.start + kSlack);
-    EXPECT_LE(demo.close, baseline.close + kSlack);
+    EXPECT_LE(demo.start, baseline.start * (1 + kSlackShare) + kSlack);
+    EXPECT_LE(demo.close, baseline.close * (1 + kSlackShare) + kSlack);
 }
 
 TEST_F(AgainstTheBaseline, KeepsNothingWhileItWaitsUnderInput) {

@@ -173,7 +173,7 @@ TEST_P(Headless, FailsWithTheFacadeLineOrRunsUntilSigtermAsThisSdlDoes) {
     ExpectKeepsACoreBusy(program->pid, "in the second after its first");
     ASSERT_TRUE(program->Running()) << "ended with " << program->status << ": " << program->Out();
     program->Signal(SIGTERM);
-    ASSERT_TRUE(program->WaitExit(kCloseTimeout));
+    ASSERT_TRUE(program->WaitExit(HangBound(kCloseTimeout)));
     EXPECT_EQ(program->status, 0) << program->Err();
     EXPECT_EQ(program->Out(), "");
 }

@@ -40,9 +40,11 @@ inline const std::vector<X11Desktop>& WindowManagers() {
 // The X server alone, then each window manager.
 inline const std::vector<X11Desktop>& X11Desktops() {
     static const std::vector<X11Desktop> rows = [] {
+        // One row at a time: GCC 12 for aarch64 takes a range insert here for an overflow
+        // (-Warray-bounds, a false alarm).
         std::vector<X11Desktop> all{
             {"Xvfb", WindowManager::kNone, WindowManager::kNone, nullptr, false, false}};
-        all.insert(all.end(), WindowManagers().begin(), WindowManagers().end());
+        for (const X11Desktop& row : WindowManagers()) all.push_back(row);
         return all;
     }();
     return rows;
