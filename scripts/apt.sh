@@ -67,6 +67,16 @@ wait_for_apt_locks() {
     [ -z "$said" ] || echo "apt's lock is free after $(elapsed "$start"); going on"
 }
 
+# missing_packages PACKAGE...: those of them that are not installed (nor provided), on one line.
+missing_packages() {
+    local missing=() pkg have
+    have=$(installed_and_provided)
+    for pkg in "$@"; do
+        grep -qxF "$pkg" <<<"$have" || missing+=("$pkg")
+    done
+    echo "${missing[*]}"
+}
+
 # The title-bar plugin is the one package the program can do without: on X11 the desktop draws the
 # title bar, and only under GNOME on Wayland does the window lack one without it.
 title_bar_lacking() {
@@ -79,11 +89,8 @@ title_bar_lacking() {
 # what it cannot install, unless that is only the title-bar plugin, which it says the window will
 # lack and goes on without.
 ensure_packages() {
-    local missing=() pkg have
-    have=$(installed_and_provided)
-    for pkg in "$@"; do
-        grep -qxF "$pkg" <<<"$have" || missing+=("$pkg")
-    done
+    local missing=() pkg
+    read -ra missing <<<"$(missing_packages "$@")"
     [ ${#missing[@]} -eq 0 ] && return 0
     if ! command -v apt-get >/dev/null 2>&1; then
         echo "This system has no apt-get. Install these packages (or your system's equivalents):" >&2
@@ -124,6 +131,22 @@ ensure_packages() {
         exit 1
     [ -z "$turn" ] || exec {turn}>&-
 }
+
+# count_new_packages PACKAGE...: how many packages installing these adds, with what they need, as
+# apt works it out from its lists (updated first where they lack one of them and this may update).
+count_new_packages() {
+    if ! apt_plan "$@" >/dev/null && [ "$(id -u)" -eq 0 ]; then
+        wait_for_apt_locks >/dev/null && apt-get "${apt_wait[@]}" update -qq >/dev/null 2>&1 || true
+    fi
+    if apt_plan "$@" >/dev/null; then
+        echo "$(apt_plan "$@" | grep -c '^Inst ') packages to install, with what they need"
+    else
+        echo "apt cannot tell yet how many packages they add (its lists lack one of them)"
+    fi
+}
+
+# apt_plan PACKAGE...: what apt would do to install them, done nowhere.
+apt_plan() { apt-get -s -o Debug::NoLocking=1 install --no-install-recommends "$@" 2>/dev/null; }
 
 # The Debian mirror in this machine's own apt sources, for roots made with debootstrap.
 mirror_of_this_machine() {

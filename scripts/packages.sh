@@ -35,6 +35,10 @@ if [ -n "$debian_release" ]; then
     x11_desktop_packages=(dbus-daemon xfwm4 kwin-x11 kwin-style-breeze)
     test_packages+=("${x11_desktop_packages[@]}")
 fi
+# The Wayland desktops the window tests start of their own (sway, GNOME's shell, KWin on Wayland):
+# hundreds of packages, so installed only when asked for (scripts/test --with-desktops, as CI's
+# legs do).
+desktop_packages=()
 # From Debian 13 on the window tests also run on Wayland: sway, headless, with grim to read the
 # screen back, jq to read sway's tree, Xwayland for X clients beside it, and libwayland and
 # xkbcommon for the tests' virtual pointer and keyboard; and under GNOME's shell, headless, with
@@ -42,7 +46,7 @@ fi
 # read its screenshots. Debian 12 stays on X11: its SDL 2.26 Wayland driver crashed under weston
 # 10's headless backend.
 if debian_from 13; then
-    test_packages+=(sway grim jq xwayland libwayland-dev libxkbcommon-dev
+    desktop_packages+=(sway grim jq xwayland libwayland-dev libxkbcommon-dev
         gnome-shell dbus-daemon libglib2.0-bin mutter-common-bin libpng-dev)
 fi
 # And under KDE Plasma's compositor: kwin_wayland with its Breeze decoration, nested in the headless
@@ -51,6 +55,13 @@ fi
 # drawn in DejaVu. Not on Debian 12: its sway 1.7 refuses to run as root, as the tests run in CI's
 # roots, and its plasma-wayland-protocols 1.10 lacks KWin's report of a window's content.
 if debian_from 13; then
-    test_packages+=(kwin-wayland kwin-style-breeze plasma-wayland-protocols wayland-protocols
+    desktop_packages+=(kwin-wayland kwin-style-breeze plasma-wayland-protocols wayland-protocols
         libwayland-bin fonts-dejavu-core)
+fi
+
+# A desktop session to run the tests from (scripts/in-session), as .ci/run does: an X server with a
+# window manager and a session bus, and from Debian 13 on sway beside them.
+session_packages=(xvfb openbox dbus-daemon)
+if debian_from 13; then
+    session_packages+=(sway)
 fi

@@ -48,17 +48,15 @@ inline void ExpectKeepsACoreBusy(pid_t pid, const std::string& when) {
            "without pause";
 }
 
-// How LeakSanitizer looks at the program's end, in the sanitized build. Mesa's GL driver is
-// unloaded before it looks, so what the driver keeps is reported from an unknown module that no
-// suppression can name: leaks are checked where GL stays out, and by valgrind in the plain build.
+// How LeakSanitizer looks at the program's end, in the sanitized build, with the suppressions that
+// every test and its children inherit (tests/CMakeLists.txt). Mesa's GL driver is unloaded before
+// it looks, so what the driver keeps is reported from an unknown module that no suppression can
+// name: leaks are checked where GL stays out, and by valgrind in the plain build.
 inline std::vector<std::string> SanitizerEnv(bool glFree) {
 #ifdef BRESENHAM_SANITIZED
-    std::vector<std::string> env{"LSAN_OPTIONS=suppressions=" SOURCE_DIR
-                                 "/tests/support/lsan.supp:print_suppressions=0"};
-    if (!glFree) env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    return env;
+    if (!glFree) return {"ASAN_OPTIONS=detect_leaks=0"};
 #else
     (void)glFree;
-    return {};
 #endif
+    return {};
 }

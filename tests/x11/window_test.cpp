@@ -111,9 +111,13 @@ TEST_P(ArgumentsPeopleTry, ReachTheProgramAsGivenAndChangeNothing) {
 INSTANTIATE_TEST_SUITE_P(Rows, ArgumentsPeopleTry, testing::ValuesIn(::ArgumentsPeopleTry()),
                          RowName);
 
-// No display and no drivers named, as on a machine without a desktop, then these entries.
+// No display and no drivers named, as on a machine without a desktop, then these entries. Nor the
+// runtime folder of the session the tests may run from: where WAYLAND_DISPLAY is unset, libwayland
+// connects to wayland-0 in XDG_RUNTIME_DIR, where GNOME's shell, Debian 13's default desktop, has
+// its display, and SDL with no driver named tries Wayland (seen with sdl2-compat on SDL 3 from a
+// terminal in such a session: SDL started on that desktop, where no display is to be found here).
 std::vector<std::string> HeadlessEnv(const std::vector<std::string>& entries) {
-    std::vector<std::string> env{"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+    std::vector<std::string> env{"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "SDL_VIDEODRIVER",
                                  "SDL_RENDER_DRIVER"};
     env.insert(env.end(), entries.begin(), entries.end());
     return env;
