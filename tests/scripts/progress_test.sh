@@ -73,6 +73,13 @@ AFailingStepFailsWithItsStatusAndShowsItsLog)
     ;;
 OnATerminalTheLineIsRewrittenInPlace)
     # 33 s on a terminal: its line rewritten in place each second, and no line of its own at 30 s.
+    # Where no pseudo-terminal can be had (a bare chroot without devpts mounted), the step cannot
+    # be given a terminal: asked for one first, the case says why and is skipped.
+    if ! why=$(script -qec true /dev/null 2>&1 </dev/null); then
+        echo "progress_test.sh: Skipped"
+        echo "no pseudo-terminal can be had here to give the step a terminal ($why)"
+        exit 0
+    fi
     out=$(TERM=dumb script -qec "bash -c '. \"$progress\"; step \"Waiting\" sleep 33'" /dev/null | tr -d '\r')
     printf '%s\n' "$out" | sed -n l
     expect "its line showed the time as it went" grep -qE $'\033\\[KWaiting \\.\\.\\. 3[0-2] s' <<<"$out"
