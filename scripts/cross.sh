@@ -8,6 +8,7 @@
 
 . "$(dirname "${BASH_SOURCE[0]}")/apt.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/cache.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/packages.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/tests.sh"
 
 # make_sysroot ARCH DIR PACKAGES: makes a Debian 12 sysroot of ARCH holding PACKAGES (a comma-
@@ -58,9 +59,9 @@ cross_test() {
 x11_cross_test() {
     local arch=$1 triplet=$2 sysroot=$3 left_out=$4 status=0
     shift 4
-    # The window tests' X server with its keyboard maps, and the desktop's window manager and
+    # The window tests' X server with its keyboard maps, and the desktops' window managers and
     # compositor, run natively; valgrind is asked whether it can run the emulated program.
-    ensure_packages xvfb x11-xkb-utils xkb-data openbox xcompmgr valgrind
+    ensure_packages xvfb x11-xkb-utils xkb-data openbox xcompmgr valgrind "${x11_desktop_packages[@]}"
     # What the program and the tests link against, and the sanitizers' runtimes for the second pass.
     local packages=libsdl2-dev,libgtest-dev,libxtst-dev,libasan8,libubsan1
     cross_test "$arch" "$triplet" "$sysroot" "$packages" "$arch" -- "$@" || status=$?

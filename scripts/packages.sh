@@ -30,7 +30,7 @@ test_packages=(libgtest-dev xvfb x11-xkb-utils xkb-data libx11-dev libxtst-dev l
     libegl-mesa0 mesa-vulkan-drivers valgrind openbox xcompmgr appstream)
 # The X11 desktops' own window managers, each run on Xvfb with a session bus of its own
 # (dbus-run-session, in dbus-daemon): Xfce's xfwm4 (4.18 on Debian 12, 4.20 on 13) and Plasma's
-# KWin with its Breeze decoration (Plasma 5.27's kwin_x11 on Debian 12 and 13).
+# KWin with its Breeze decoration (kwin_x11: Plasma 5.27's on Debian 12, 6.3 on 13).
 if [ -n "$debian_release" ]; then
     x11_desktop_packages=(dbus-daemon xfwm4 kwin-x11 kwin-style-breeze)
     test_packages+=("${x11_desktop_packages[@]}")
