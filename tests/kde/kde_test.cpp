@@ -124,10 +124,31 @@ Box Compare(const Picture& before, const Picture& after) {
                     [&](int x, int y) { return before.At(x, y) != after.At(x, y); });
 }
 
+// How many times a row starts KWin at the most, and whether KWin's start failed as above.
+constexpr int kKWinStarts = 4;
+bool NotAsAsked(const KWin& kwin) {
+    return kwin.Error().find("KWin's output is not as asked") != std::string::npos;
+}
+
 class KdeWindow : public OnDesktop, public testing::WithParamInterface<KdeRow> {
 protected:
+    // KWin 6.3, nested in sway with its output scaled once it has started, now and then keeps its
+    // window in sway at the output's size in pixels and doubles the output again (seen in about
+    // one start in four on Debian 13: 4096x3072 at scale 2 in a window of 2048x1536, for 10 s).
+    // That is KWin's own start, before the program runs: KWin is started anew, a few times at
+    // most, and the row's note says so.
     std::unique_ptr<Desktop> MakeDesktop() override {
-        auto made = std::make_unique<KWin>(KWinOptions{GetParam().scale, GetParam().bothDisplays});
+        const KWinOptions options{GetParam().scale, GetParam().bothDisplays};
+        auto made = std::make_unique<KWin>(options);
+        std::string restarts;
+        for (int start = 1; start < kKWinStarts && NotAsAsked(*made); ++start) {
+            restarts += " (" + made->Error() + ")";
+            made = std::make_unique<KWin>(options);
+        }
+        if (!restarts.empty()) {
+            made->note += (made->note.empty() ? "" : "; ") +
+                          std::string("KWin started again, its output not as asked:") + restarts;
+        }
         kwin = made.get();
         return made;
     }
