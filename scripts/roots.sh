@@ -53,14 +53,14 @@ mount_in_root() {
     root_mounts+=("$root/$2")
 }
 
-# in_root COMMAND...: runs a command in the root, with a new machine's environment (and CI's word
-# and the rooms that must run, when they are set) and no input.
+# in_root COMMAND...: runs a command in the root, with a new machine's environment (and CI's word,
+# the rooms that must run and the test presets' variant, when they are set) and no input.
 in_root() {
     chroot "$root" /usr/bin/env -i \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM=dumb \
         LANG=C.UTF-8 ${CI:+CI=$CI} DEBIAN_FRONTEND=noninteractive \
         ${BRESENHAM_MUST_RUN:+"BRESENHAM_MUST_RUN=$BRESENHAM_MUST_RUN"} \
-        ${BRESENHAM_MAY_SKIP:+"BRESENHAM_MAY_SKIP=$BRESENHAM_MAY_SKIP"} "$@" </dev/null
+        ${BRESENHAM_TEST_VARIANT:+"BRESENHAM_TEST_VARIANT=$BRESENHAM_TEST_VARIANT"} "$@" </dev/null
 }
 
 # copy_tree DIR: the project's files as they are in this work tree (tracked and new, not ignored),

@@ -1,90 +1,82 @@
 # SPDX-License-Identifier: Zlib
-# Runs a build's tests with ctest and counts them: the reason each skipped test gave, a skip in a
-# room the leg must run counted as a failure, and the closing line "N passed, N failed, N skipped".
-# Meant to be sourced.
+# Runs a build's tests with ctest and counts them from ctest's JUnit file: the reason each skipped
+# test gave, and the closing line "N passed, N failed, N skipped". Meant to be sourced.
 
 . "$(dirname "${BASH_SOURCE[0]}")/build.sh"
 
 # The tests run so far by run_tests, for tests_summary.
 tests_passed=0 tests_failed=0 tests_skipped=0
 
-# The rooms (folders of tests/, each test labelled with its room's name) that must run where a leg
-# names them in BRESENHAM_MUST_RUN, say "wayland gnome": every one of their tests must run, and a
-# skip of one fails the run, whatever its reason, but for the tests named in BRESENHAM_MAY_SKIP
-# (full names, spaces between), which the leg knows its system does not offer and which are still
-# shown.
+# The rooms (folders of tests/, each test labelled with its room's name) that a leg must run, named
+# in BRESENHAM_MUST_RUN, say "wayland gnome". The build itself sees to the rest (cmake/rooms.cmake):
+# a name that is no room of the build, or a room whose tools are missing, stops its configuration,
+# and a skip of one of their tests fails that test. What is left to ctest's run is a room that the
+# run's arguments select no test of: that fails the run too. The tests a leg's system is known not
+# to offer are left out by the leg's test preset (CMakePresets.json says why beside each).
 must_run=${BRESENHAM_MUST_RUN:-}
-may_skip=${BRESENHAM_MAY_SKIP:-}
 
-# test_results LOG: a line for each test of ctest's LastTest.log: its name, and passed, failed or
-# skipped with the first line of the reason it gave.
+# test_results JUNIT: a line for each test of ctest's JUnit file: its name, and passed, failed or
+# skipped with the first line of the reason it gave (the line after GoogleTest's "...: Skipped", or
+# ctest's own word). ctest marks as not run both a skip and a test that could not start: only a
+# skip (its skip expression or return code matched) or a disabled test counts as skipped.
 test_results() {
-    tr -d '\r' <"$1" | awk '
-        function report() {
-            if (name == "") return
-            if (skipped) print name "\tskipped\t" reason
-            else print name "\t" (passed ? "passed" : "failed") "\t"
-            name = ""
+    perl -0777 -ne '
+        sub text {
+            my $t = shift // "";
+            $t =~ s/&#x([0-9a-fA-F]+);/chr hex $1/ge; $t =~ s/&#([0-9]+);/chr $1/ge;
+            $t =~ s/&lt;/</g; $t =~ s/&gt;/>/g; $t =~ s/&quot;/"/g; $t =~ s/&apos;/\x27/g;
+            $t =~ s/&amp;/&/g; $t =~ s/\r//g;
+            return $t;
         }
-        /^[0-9]+\/[0-9]+ Testing: / {
-            report()
-            name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); sub(/  # .*/, "", name)
-            reason = ""; passed = 0; skipped = 0; reading = 0; next
-        }
-        /: Skipped$/ { reading = 1; next }
-        reading { reason = /^\[  SKIPPED \]/ ? "(no reason given)" : $0; reading = 0; next }
-        /^Skip (regular expression found|return code)/ { skipped = 1; next }
-        /^Test Passed\.$/ { passed = 1; next }
-        END { report() }'
+        while (/<testcase name="([^"]*)"[^>]*status="([a-z]+)"[^>]*>(.*?)<\/testcase>/sg) {
+            my ($name, $status, $body) = (text($1), $2, $3);
+            $name =~ s/  # .*//;
+            my ($skip) = $body =~ /<skipped message="([^"]*)"/;
+            my ($out) = $body =~ /<system-out>(.*?)<\/system-out>/s;
+            $out = text($out);
+            if ($status eq "run") {
+                print "$name\tpassed\t\n";
+            } elsif ($status eq "disabled" || ($status eq "notrun" && ($skip // "") =~ /^SKIP_/)) {
+                my ($reason) = $out =~ /: Skipped\n(.*)/;
+                $reason = "(no reason given)" if defined $reason && $reason =~ /^\[  SKIPPED \]/;
+                print "$name\tskipped\t", $reason // text($skip // $status), "\n";
+            } else {
+                print "$name\tfailed\t\n";
+            }
+        }' "$1"
 }
 
-# run_tests PRESET [CTEST ARGUMENTS...]: runs the tests of the build of PRESET with ctest's test
-# preset of that name, its output kept in the build's Testing/ctest.log and shown whole when a test
-# fails; then the reason each skipped test gave, which ctest itself does not show, and the counts of
-# this run. Its status is non-zero when a test failed, or when a test of a room that must run here
-# skipped or did not run.
+# run_tests PRESET [CTEST ARGUMENTS...]: runs the tests of ctest's test preset PRESET, its output
+# kept in the build's Testing/ctest.log and shown whole when a test fails; then the reason each
+# skipped test gave, which ctest itself does not show, and the counts of this run. Its status is
+# non-zero when a test failed, or when a room that must run here has no test in this run.
 run_tests() {
-    local preset=$1 dir status=0 log results
+    local preset=$1 dir status=0 junit configured room name result reason passed=0 failed=0 skipped=0
     shift
-    dir=$(preset_dir "$preset")
-    log=$dir/Testing/Temporary/LastTest.log
-    rm -f "$log"
-    STEP_LOG=$dir/Testing/ctest.log step "Testing in $dir" ctest --preset "$preset" "$@" || status=$?
-    [ -f "$log" ] || { tests_failed=$((tests_failed + 1)); return $((status ? status : 1)); }
-    results=$(test_results "$log")
-    # The room of each test that must run here, from the rooms' labels, as these arguments select.
-    local -A room_of=() ran=()
-    local name room result reason passed=0 failed=0 skipped=0 names
+    dir=$(test_dir "$preset") || { tests_failed=$((tests_failed + 1)); return 1; }
+    junit=$dir/Testing/junit.xml
+    rm -f "$junit"
+    # The build must have been configured for these rooms (its presets pass BRESENHAM_MUST_RUN on).
+    configured=$(sed -n 's/^BRESENHAM_MUST_RUN:[A-Z]*=//p' "$dir/CMakeCache.txt")
+    if [ "$(echo $configured)" != "$(echo $must_run)" ]; then
+        echo "FAILED: the build in $dir was configured for the rooms that must run \"$configured\"," \
+            "but here they are \"$must_run\""
+        failed=$((failed + 1))
+    fi
     for room in $must_run; do
-        names=$(test_names "$preset" -L "^$room\$" "$@")
-        if [ -z "$names" ]; then
-            echo "FAILED: no test of the $room room ran in $dir, and it must run here"
-            failed=$((failed + 1))
-        fi
-        while read -r name; do [ -z "$name" ] || room_of[$name]=$room; done <<<"$names"
+        [ -z "$(test_names "$preset" -L "^$room\$" "$@")" ] || continue
+        echo "FAILED: no test of the $room room runs in $dir with these arguments, and it must run here"
+        failed=$((failed + 1))
     done
+    STEP_LOG=$dir/Testing/ctest.log step "Testing in $dir" ctest --preset "$preset" "$@" || status=$?
+    [ -f "$junit" ] || { tests_failed=$((tests_failed + 1)); return $((status ? status : 1)); }
     while IFS=$'\t' read -r name result reason; do
-        [ -n "$name" ] || continue
-        ran[$name]=1
         case $result in
         passed) passed=$((passed + 1)) ;;
         failed) failed=$((failed + 1)) ;;
-        skipped)
-            room=${room_of[$name]:-}
-            if [ -n "$room" ] && [[ " $may_skip " != *" $name "* ]]; then
-                echo "FAILED: $name skipped, but the $room tests must run here: $reason"
-                failed=$((failed + 1))
-            else
-                echo "Skipped $name: $reason"
-                skipped=$((skipped + 1))
-            fi ;;
+        skipped) echo "Skipped $name: $reason"; skipped=$((skipped + 1)) ;;
         esac
-    done <<<"$results"
-    for name in "${!room_of[@]}"; do
-        [ -n "${ran[$name]:-}" ] && continue
-        echo "FAILED: $name did not run, but the ${room_of[$name]} tests must run here"
-        failed=$((failed + 1))
-    done
+    done < <(test_results "$junit")
     if [ $status -ne 0 ] && [ $failed -eq 0 ]; then
         echo "FAILED: ctest ended with status $status with no test failed, as where a test could not start"
         failed=1
@@ -99,6 +91,14 @@ run_tests() {
 # tests_summary: the closing line of a script's tests, all of its ctest runs counted.
 tests_summary() {
     echo "$tests_passed passed, $tests_failed failed, $tests_skipped skipped"
+}
+
+# test_dir PRESET: the build folder of ctest's test preset PRESET, as ctest names it, relative to
+# the current folder where it lies within it.
+test_dir() {
+    local dir
+    dir=$(ctest --preset "$1" -N | sed -n 's/^Test project //p') && [ -n "$dir" ] || return 1
+    realpath --relative-base=. "$dir"
 }
 
 # test_names PRESET [CTEST ARGUMENTS...]: the names of the tests of the build of PRESET that the

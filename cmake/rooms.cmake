@@ -1,0 +1,106 @@
+# SPDX-License-Identifier: Zlib
+# The rooms of tests: room(NAME) adds the folder NAME, its tests labelled NAME, so that
+# `ctest -L NAME` runs them and the scripts know each test's room.
+#
+# A leg of CI exists for some rooms and names them in BRESENHAM_MUST_RUN (rooms between spaces;
+# the presets pass it on from the environment). There a skip would hide what the leg is for, so in
+# those rooms a test that skips fails instead, whatever its reason; a room whose tools are missing
+# stops the configuration (tests_not_run); and a name that is no room built here stops it too, so
+# that a misspelt name cannot leave a leg checking nothing.
+#
+# Functions for the rooms' folders:
+#   discover_tests(TARGET [PROPERTY VALUE...])  gtest_discover_tests with what every test needs
+#   skip_when_output(TEST REGEX)                 TEST skips where its output matches REGEX
+#   skip_when_status(TEST CODE)                  TEST skips where it exits with status CODE
+#   find_tools / tests_not_run                   a room's tools, and its one test where they lack
+# and, after the last room, check_must_run_rooms().
+
+set(BRESENHAM_MUST_RUN "" CACHE STRING "The rooms of tests that must run, none skipped (names between spaces)")
+separate_arguments(must_run_rooms UNIX_COMMAND "${BRESENHAM_MUST_RUN}")
+
+# room(NAME): the room in the folder NAME. must_run_room is ON in its folder where it must run.
+function(room name)
+  set(must_run_room OFF)
+  if(name IN_LIST must_run_rooms)
+    set(must_run_room ON)
+  endif()
+  add_subdirectory(${name})
+  set_property(DIRECTORY ${name} PROPERTY LABELS ${name})
+  set_property(GLOBAL APPEND PROPERTY bresenham_rooms ${name})
+endfunction()
+
+# check_must_run_rooms(): stops with an error where BRESENHAM_MUST_RUN names a room not built.
+function(check_must_run_rooms)
+  get_property(rooms GLOBAL PROPERTY bresenham_rooms)
+  foreach(name ${must_run_rooms})
+    if(NOT name IN_LIST rooms)
+      list(JOIN rooms " " built)
+      message(FATAL_ERROR "BRESENHAM_MUST_RUN names the room \"${name}\", which this build has "
+        "not (its rooms: ${built}): its tests cannot run here.")
+    endif()
+  endforeach()
+endfunction()
+
+# discover_tests(TARGET [PROPERTY VALUE...]): gtest_discover_tests with what every room's test
+# program needs: the properties given, then test_properties (every test's, where the caller sets
+# it), bounded in listing its tests by discovery_timeout seconds (where set; else 30). In a room
+# that must run, a GoogleTest skip is a failure (skips_fail.cpp, built into the room's programs).
+function(discover_tests target)
+  if(NOT discovery_timeout)
+    set(discovery_timeout 30)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${discovery_timeout}
+    PROPERTIES ${ARGN} ${test_properties})
+  if(must_run_room)
+    target_sources(${target} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/skips_fail.cpp)
+  endif()
+endfunction()
+
+# skip_when_output(TEST REGEX): TEST, added with add_test, skips where its output matches REGEX;
+# in a room that must run, it fails there.
+function(skip_when_output test regex)
+  if(must_run_room)
+    set_tests_properties(${test} PROPERTIES FAIL_REGULAR_EXPRESSION "${regex}")
+  else()
+    set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "${regex}")
+  endif()
+endfunction()
+
+# skip_when_status(TEST CODE): TEST, added with add_test, skips where it exits with status CODE; in
+# a room that must run, it fails there.
+function(skip_when_status test code)
+  if(NOT must_run_room)
+    set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE ${code})
+  endif()
+endfunction()
+
+# find_tools(PREFIX MISSING NAME...): what the rooms of tests that need a desktop of their own
+# share: for each of the named programs not found, its name appended to the list named MISSING
+# (found, its path is in the cache as PREFIX_TOOL_<name>).
+function(find_tools prefix missing)
+  set(absent ${${missing}})
+  foreach(tool ${ARGN})
+    find_program(${prefix}_TOOL_${tool} ${tool})
+    if(NOT ${prefix}_TOOL_${tool})
+      list(APPEND absent ${tool})
+    endif()
+  endforeach()
+  set(${missing} ${absent} PARENT_SCOPE)
+endfunction()
+
+# tests_not_run(TARGET TITLE MACRO WHAT MISSING): where any of them is missing, TARGET as the
+# room's one test that says so, its source seeing MACRO defined as the text "<WHAT> are not
+# installed here (missing: <MISSING>)", then how to have them: these desktops' packages are
+# installed only when asked for. In a room that must run, the configuration stops there instead.
+function(tests_not_run target title macro what missing)
+  list(JOIN missing ", " missing)
+  if(must_run_room)
+    message(FATAL_ERROR "${title} tests must run here (BRESENHAM_MUST_RUN), but ${what} are not "
+      "installed (missing: ${missing})")
+  endif()
+  message(STATUS "${title} tests: not run, missing ${missing}")
+  set(how ", which scripts/test --with-desktops installs from Debian 13 on")
+  target_compile_definitions(${target} PRIVATE
+    "${macro}=\"${what} are not installed here (missing: ${missing})${how}\"")
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main project_options)
+endfunction()
