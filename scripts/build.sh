@@ -5,22 +5,22 @@
 
 . "$(dirname "${BASH_SOURCE[0]}")/progress.sh"
 
-# preset_dir PRESET: the build folder of a configure preset, as CMakePresets.json names it: build/
-# for the plain one, build-PRESET/ for every other.
-preset_dir() {
-    if [ "$1" = plain ]; then echo build; else echo "build-$1"; fi
-}
-
 # build_in PRESET [CMAKE OPTIONS...] [-- TARGET...]: configures the build of PRESET with these
 # options besides (quick once configured), then builds what changed: everything, or the targets
-# named.
+# named. Sets build_dir to its build folder, the preset's binaryDir as CMake says it wrote it there
+# (relative to the current folder, within which the presets put every build).
 build_in() {
-    local preset=$1 options=() targets=()
+    local preset=$1 options=() targets=() log
     shift
     while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
     [ $# -eq 0 ] || { shift; targets=(--target "$@"); }
-    step "Configuring $(preset_dir "$preset")" cmake --preset "$preset" "${options[@]}" || exit 1
-    step "Building $(preset_dir "$preset")" cmake --build --preset "$preset" "${targets[@]}" \
+    log=$(mktemp "${TMPDIR:-/tmp}/bresenham-line-configure.XXXXXX")
+    STEP_LOG=$log step "Configuring the $preset build" cmake --preset "$preset" "${options[@]}" ||
+        { rm -f "$log"; exit 1; }
+    build_dir=$(sed -n 's/^-- Build files have been written to: //p' "$log")
+    rm -f "$log"
+    build_dir=$(realpath --relative-base=. "$build_dir")
+    step "Building $build_dir" cmake --build --preset "$preset" "${targets[@]}" \
         --parallel "$(nproc)" -- --no-print-directory || exit 1
 }
 

@@ -38,7 +38,7 @@ build_web() {
     local preset=$1
     shift
     build_in "$preset" -DSDL2_DIR="$web_sdl_dir" "$@"
-    web_dir=$(preset_dir "$preset")
+    web_dir=$build_dir
     rm -rf "$web_dir/folder"
     cmake --install "$web_dir" --prefix "$PWD/$web_dir/folder" >/dev/null
 }

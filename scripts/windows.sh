@@ -42,7 +42,7 @@ build_windows() {
     local preset=$1 dir
     shift
     build_in "$preset" "$@"
-    dir=$(preset_dir "$preset")
+    dir=$build_dir
     rm -rf "$dir/folder"
     cmake --install "$dir" --prefix "$PWD/$dir/folder" >/dev/null
     windows_zips "$dir/folder" "$dir/$(cat "$dir/windows/package-name")"
