@@ -5,8 +5,8 @@
 # A leg of CI exists for some rooms and names them in BRESENHAM_MUST_RUN (rooms between spaces;
 # the presets pass it on from the environment). There a skip would hide what the leg is for, so in
 # those rooms a test that skips fails instead, whatever its reason; a room whose tools are missing
-# stops the configuration (tests_not_run); and a name that is no room built here stops it too, so
-# that a misspelt name cannot leave a leg checking nothing.
+# stops the configuration (tests_not_run), as does one with no test; and a name that is no room
+# built here stops it too, so that a misspelt name cannot leave a leg checking nothing.
 #
 # Functions for the rooms' folders:
 #   discover_tests(TARGET [PROPERTY VALUE...])  gtest_discover_tests with what every test needs
@@ -18,7 +18,8 @@
 set(BRESENHAM_MUST_RUN "" CACHE STRING "The rooms of tests that must run, none skipped (names between spaces)")
 separate_arguments(must_run_rooms UNIX_COMMAND "${BRESENHAM_MUST_RUN}")
 
-# room(NAME): the room in the folder NAME. must_run_room is ON in its folder where it must run.
+# room(NAME): the room in the folder NAME. must_run_room is ON in its folder where it must run;
+# there a room with no test stops the configuration.
 function(room name)
   set(must_run_room OFF)
   if(name IN_LIST must_run_rooms)
@@ -27,6 +28,13 @@ function(room name)
   add_subdirectory(${name})
   set_property(DIRECTORY ${name} PROPERTY LABELS ${name})
   set_property(GLOBAL APPEND PROPERTY bresenham_rooms ${name})
+  # A room that must run with no test at all: its plain tests and its test programs counted.
+  get_property(plain DIRECTORY ${name} PROPERTY TESTS)
+  get_property(programs DIRECTORY ${name} PROPERTY bresenham_test_programs)
+  if(must_run_room AND NOT plain AND NOT programs)
+    message(FATAL_ERROR "The ${name} tests must run here (BRESENHAM_MUST_RUN), but this build "
+      "has none of them.")
+  endif()
 endfunction()
 
 # check_must_run_rooms(): stops with an error where BRESENHAM_MUST_RUN names a room not built.
@@ -51,6 +59,7 @@ function(discover_tests target)
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT ${discovery_timeout}
     PROPERTIES ${ARGN} ${test_properties})
+  set_property(DIRECTORY APPEND PROPERTY bresenham_test_programs ${target})
   if(must_run_room)
     target_sources(${target} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/skips_fail.cpp)
   endif()

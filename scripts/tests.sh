@@ -9,10 +9,11 @@ tests_passed=0 tests_failed=0 tests_skipped=0
 
 # The rooms (folders of tests/, each test labelled with its room's name) that a leg must run, named
 # in BRESENHAM_MUST_RUN, say "wayland gnome". The build itself sees to the rest (cmake/rooms.cmake):
-# a name that is no room of the build, or a room whose tools are missing, stops its configuration,
-# and a skip of one of their tests fails that test. What is left to ctest's run is a room that the
-# run's arguments select no test of: that fails the run too. The tests a leg's system is known not
-# to offer are left out by the leg's test preset (CMakePresets.json says why beside each).
+# a name that is no room of the build, or a room with no test or whose tools are missing, stops its
+# configuration, and a skip of one of their tests fails that test. What is left to ctest's run is a
+# room that the run's arguments select no test of, and a build configured for other rooms than
+# these: each fails the run too. The tests a leg's system is known not to offer are left out by the
+# leg's test preset (CMakePresets.json says why beside each).
 must_run=${BRESENHAM_MUST_RUN:-}
 
 # test_results JUNIT: a line for each test of ctest's JUnit file: its name, and passed, failed or

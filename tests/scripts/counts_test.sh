@@ -54,9 +54,9 @@ RoomsThatMustRunAndPassPassTheRun)
 ASkipInARoomThatMustRunFailsIt)
     rooms="passes;skips" must_run="passes skips" status=non-zero closing="2 passed, 3 failed, 0 skipped"
     lines="In build: passed 2, failed 3, skipped 0" ;;
-ARoomThatMustRunWithNoTestFailsTheRun)
-    rooms="passes;empty" must_run="passes empty" status=non-zero closing="2 passed, 1 failed, 0 skipped"
-    lines="FAILED: no test of the empty room runs in build with these arguments, and it must run here" ;;
+ARoomThatMustRunWithNoTestStopsTheConfiguration)
+    rooms="passes;empty" must_run="passes empty" status=non-zero closing=none
+    lines="The empty tests must run here (BRESENHAM_MUST_RUN), but this build has none of them." ;;
 ARoomThatMustRunLeftOutByTheArgumentsFailsTheRun)
     rooms="passes;skips" must_run="passes" args=(-L '^skips$') status=non-zero
     closing="0 passed, 1 failed, 3 skipped"
