@@ -286,10 +286,11 @@ KWinWindow KWin::Report(pid_t pid) const {
             seen.frame.height >> seen.client.x >> seen.client.y >> seen.client.width >>
             seen.client.height >> seen.appId;
         std::getline(fields >> std::ws, seen.title);
-        if (fields && seen.pid == pid && seen.title == "Bresenham Line") {
+        if (fields && seen.pid == pid && seen.title == kWindowTitle) {
             seen.found = true;
             return seen;
         }
+        if (fields && seen.pid == pid) window = seen;  // titled otherwise: not found, as it is
     }
     return window;
 }
@@ -297,6 +298,7 @@ KWinWindow KWin::Report(pid_t pid) const {
 PlacedWindow KWin::Find(const Process& program) {
     const KWinWindow reported = Report(program.pid);
     PlacedWindow window;
+    if (!reported.found && reported.pid == program.pid) window.otherTitle = reported.title;
     if (!reported.found) return window;
     window.found = true;
     window.id = static_cast<unsigned long>(reported.pid);

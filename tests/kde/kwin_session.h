@@ -67,7 +67,8 @@ public:
     bool Close(const Process& program, const PlacedWindow& window) override;
     std::vector<std::string> Stop() override;
 
-    // KWin's own report of the process's window titled "Bresenham Line".
+    // KWin's own report of the process's window titled kWindowTitle; where it has one titled
+    // otherwise, that one, not found.
     KWinWindow Report(pid_t pid) const;
     // Plays kwin_client's actions through KWin's fake input ("move:X,Y" in screen pixels here, the
     // others as kwin_client reads them); gives what went wrong, or "" once KWin took them all.

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ private:
 // The viewable window with this title, wherever it is in the tree of windows; None if there is
 // none.
 Window FindWindow(Display* x, const char* title);
+
+// The title of a viewable window that the process says it made (its _NET_WM_PID), where it shows
+// one.
+std::optional<std::string> TitleOfWindowOf(Display* x, pid_t pid);
 
 // Sends the close request that a window manager sends when the user clicks the close button.
 void RequestClose(Display* x, Window window);

@@ -137,15 +137,31 @@ std::string Sway::Run(const std::vector<std::string>& argv, int* status) const {
 Toplevel FindToplevel(const Sway& sway) {
     const std::string line = sway.Run(
         {"sh", "-c",
-         "swaymsg -r -t get_tree | jq -r 'first(.. | objects | select(.name? == \"Bresenham Line\" "
-         "and (.type == \"con\" or .type == \"floating_con\"))) | "
-         "\"\\(.id) \\(.shell) \\(.app_id // .window_properties.class // \"-\") \\(.rect.x) "
-         "\\(.rect.y) \\(.rect.width) \\(.rect.height)\"'"});
+         "swaymsg -r -t get_tree | jq -r 'first(.. | objects | select(.name? == \"" +
+             std::string(kWindowTitle) +
+             "\" "
+             "and (.type == \"con\" or .type == \"floating_con\"))) | "
+             "\"\\(.id) \\(.shell) \\(.app_id // .window_properties.class // \"-\") \\(.rect.x) "
+             "\\(.rect.y) \\(.rect.width) \\(.rect.height)\"'"});
     Toplevel window;
     std::istringstream fields(line);
     window.found = static_cast<bool>(fields >> window.id >> window.shell >> window.appId >>
                                      window.x >> window.y >> window.width >> window.height);
     return window;
+}
+
+std::optional<std::string> TitleOfWindowOf(const Sway& sway, pid_t pid) {
+    int status = -1;
+    const std::string line =
+        sway.Run({"sh", "-c",
+                  "swaymsg -r -t get_tree | jq -r 'first(.. | objects | select(.pid? == " +
+                      std::to_string(pid) +
+                      " and (.type == \"con\" or .type == \"floating_con\"))) | "
+                      "\"title:\\(.name // \"\")\"'"},
+                 &status);
+    const std::string said = "title:";
+    if (status != 0 || line.rfind(said, 0) != 0) return std::nullopt;
+    return line.substr(said.size(), line.find_last_not_of('\n') + 1 - said.size());
 }
 
 Toplevel FindToplevelAtOrigin(const Sway& sway) {
@@ -155,10 +171,13 @@ Toplevel FindToplevelAtOrigin(const Sway& sway) {
     return FindToplevel(sway);
 }
 
-PlacedWindow Sway::Find(const Process&) {
+PlacedWindow Sway::Find(const Process& program) {
     const Toplevel toplevel = FindToplevelAtOrigin(*this);
     PlacedWindow window;
-    if (!toplevel.found) return window;
+    if (!toplevel.found) {
+        window.otherTitle = TitleOfWindowOf(*this, program.pid);
+        return window;
+    }
     const auto pixels = [&](int units) {
         return static_cast<int>(std::ceil(units * output.scale - 1e-9));
     };
@@ -212,7 +231,7 @@ Picture Sway::Capture(const Rect& wanted) {
 
 bool Sway::Close(const Process&, const PlacedWindow&) {
     int status = -1;
-    Run({"swaymsg", "[title=\"Bresenham Line\"] kill"}, &status);
+    Run({"swaymsg", "[title=\"" + std::string(kWindowTitle) + "\"] kill"}, &status);
     return status == 0;
 }
 

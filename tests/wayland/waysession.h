@@ -5,6 +5,7 @@
 // a desktop, and a look at the program's window through sway's IPC and grim.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ private:
     std::unique_ptr<Process> compositor;
 };
 
-// What the compositor shows of the window titled "Bresenham Line", from its tree.
+// What the compositor shows of the window titled kWindowTitle, from its tree.
 struct Toplevel {
     bool found = false;
     long id = -1;       // sway's container id
@@ -77,6 +78,8 @@ struct Toplevel {
 };
 
 Toplevel FindToplevel(const Sway& sway);
+// The title of the process's window in the tree, where it has one there.
+std::optional<std::string> TitleOfWindowOf(const Sway& sway, pid_t pid);
 
 // The window as FindToplevel finds it, first moved back to 0,0 where sway shows it elsewhere.
 // sway's rule puts every window at 0,0 as it maps it, but it centres a floating X window again on
