@@ -94,7 +94,8 @@ Window FindUnder(Display* x, Window parent, const std::function<bool(Window, con
     return found;
 }
 
-// The process that made a window, as it says in _NET_WM_PID (SDL and Wine say it); 0 where unsaid.
+// The process that made a window, as it says in _NET_WM_PID (SDL's X11 driver sets it); 0 where
+// unsaid.
 unsigned long PidOf(Display* x, Window window) {
     Atom type = None;
     int format = 0;
