@@ -379,6 +379,13 @@ bool KWin::Close(const Process&, const PlacedWindow& window) {
     return Play({at, "press", "release"}).empty();
 }
 
+bool KWin::EndDisplay() {
+    if (!kwin || !kwin->Running()) return false;
+    startedByKWin = Descendants({kwin->pid});
+    kwin->Signal(SIGTERM);
+    return true;
+}
+
 std::vector<std::string> KWin::Stop() {
     std::vector<std::string> killed;
     if (background) {
@@ -389,8 +396,10 @@ std::vector<std::string> KWin::Stop() {
         background.reset();
     }
     if (kwin) {
-        // What KWin started (Xwayland) goes with it; whatever is left is stopped by its pid.
-        const std::set<pid_t> started = Descendants({kwin->pid});
+        // What KWin started (Xwayland) goes with it; whatever is left is stopped by its pid, and
+        // so is what it had started before its display was ended.
+        std::set<pid_t> started = Descendants({kwin->pid});
+        started.insert(startedByKWin.begin(), startedByKWin.end());
         kwin->Signal(SIGTERM);
         if (!kwin->WaitExit(10)) killed.push_back(std::to_string(kwin->pid) + " kwin_wayland");
         kwin.reset();
