@@ -175,17 +175,42 @@ PlacedWindow Sway::Find(const Process&) {
 }
 
 Picture Sway::Capture(const Rect& wanted) {
+    return GrimCapture(ClientEnv(), wanted, output.width, output.height, output.scale);
+}
+
+bool Sway::Close(const Process&, const PlacedWindow&) {
+    int status = -1;
+    Run({"swaymsg", "[title=\"Bresenham Line\"] kill"}, &status);
+    return status == 0;
+}
+
+Picture CaptureOutput(const Sway& sway) { return GrimOutput(sway.ClientEnv()); }
+
+Picture GrimOutput(const std::vector<std::string>& env) {
+    int status = -1;
+    const std::string ppm = RunToEnd({"grim", "-o", "HEADLESS-1", "-t", "ppm", "-"}, env, &status);
+    Picture picture = ParsePpm(ppm);
+    if (status != 0 || picture.pixels.empty()) {
+        picture = {};
+        picture.error = "grim gave no picture of the output (status " + std::to_string(status) +
+                        ", " + std::to_string(ppm.size()) + " bytes)";
+    }
+    return picture;
+}
+
+Picture GrimCapture(const std::vector<std::string>& env, const Rect& wanted, int outputWidth,
+                    int outputHeight, double scale) {
     const Rect area{std::max(wanted.x, 0), std::max(wanted.y, 0),
-                    std::min(wanted.x + wanted.width, output.width) - std::max(wanted.x, 0),
-                    std::min(wanted.y + wanted.height, output.height) - std::max(wanted.y, 0)};
+                    std::min(wanted.x + wanted.width, outputWidth) - std::max(wanted.x, 0),
+                    std::min(wanted.y + wanted.height, outputHeight) - std::max(wanted.y, 0)};
     if (area.width <= 0 || area.height <= 0) {
         Picture none;
         none.error = "the area lies off the output";
         return none;
     }
-    if (output.scale != 1) {
+    if (scale != 1) {
         // The output's pixels are not the desktop's units that grim's -g takes.
-        const Picture whole = CaptureOutput(*this);
+        const Picture whole = GrimOutput(env);
         if (!whole.error.empty()) return whole;
         Picture picture;
         picture.width = std::min(area.width, whole.width - area.x);
@@ -200,30 +225,12 @@ Picture Sway::Capture(const Rect& wanted) {
     int status = -1;
     const std::string geometry = std::to_string(area.x) + "," + std::to_string(area.y) + " " +
                                  std::to_string(area.width) + "x" + std::to_string(area.height);
-    const std::string ppm = Run({"grim", "-g", geometry, "-t", "ppm", "-"}, &status);
+    const std::string ppm = RunToEnd({"grim", "-g", geometry, "-t", "ppm", "-"}, env, &status);
     Picture picture = ParsePpm(ppm);
     if (status != 0 || picture.width != area.width || picture.height != area.height) {
         picture = {};
         picture.error = "grim gave no picture of " + geometry + " (status " +
                         std::to_string(status) + ", " + std::to_string(ppm.size()) + " bytes)";
-    }
-    return picture;
-}
-
-bool Sway::Close(const Process&, const PlacedWindow&) {
-    int status = -1;
-    Run({"swaymsg", "[title=\"Bresenham Line\"] kill"}, &status);
-    return status == 0;
-}
-
-Picture CaptureOutput(const Sway& sway) {
-    int status = -1;
-    const std::string ppm = sway.Run({"grim", "-o", "HEADLESS-1", "-t", "ppm", "-"}, &status);
-    Picture picture = ParsePpm(ppm);
-    if (status != 0 || picture.pixels.empty()) {
-        picture = {};
-        picture.error = "grim gave no picture of the output (status " + std::to_string(status) +
-                        ", " + std::to_string(ppm.size()) + " bytes)";
     }
     return picture;
 }

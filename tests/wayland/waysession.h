@@ -2,7 +2,8 @@
 #pragma once
 
 // What the Wayland window tests share: a compositor of their own (sway on its headless backend) as
-// a desktop, and a look at the program's window through sway's IPC and grim.
+// a desktop, and a look at the program's window through sway's IPC and grim; and grim's picture of
+// any wlroots compositor's headless output.
 
 #include <memory>
 #include <string>
@@ -92,3 +93,11 @@ Picture ParsePpm(const std::string& ppm);
 // The whole output in its own pixels, as grim reads it back (a row or column short where the
 // output's size in the desktop's units is fractional: 2048 x 1535 at 1.25).
 Picture CaptureOutput(const Sway& sway);
+
+// The same of a wlroots compositor's one headless output (HEADLESS-1), grim run as its client with
+// env; the picture's error says why where there is none.
+Picture GrimOutput(const std::vector<std::string>& env);
+// An area of that output (of outputWidth x outputHeight pixels at that scale) in its own pixels,
+// clipped to it: grim's capture of the area alone at scale 1, else cut from the whole output's.
+Picture GrimCapture(const std::vector<std::string>& env, const Rect& area, int outputWidth,
+                    int outputHeight, double scale);
