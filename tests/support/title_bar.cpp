@@ -3,6 +3,7 @@
 
 #include "tests/support/title_bar.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -62,4 +63,18 @@ int CloseButton(const TitleBar& bar) {
     const auto [first, last] = bar.runs.back();
     if (last - first > bar.height || first < bar.width - 2 * bar.height) return -1;
     return (first + last) / 2;
+}
+
+int FindCloseButton(const Picture& strip, const std::string& desktop, std::string& why) {
+    // A title's words are closer than a third of the bar's height, its buttons farther apart.
+    const TitleBar bar = ReadTitleBar(strip, strip.height / 3);
+    const bool titled = std::any_of(bar.runs.begin(), bar.runs.end(), [&](const auto& run) {
+        return run.second - run.first > bar.height;
+    });
+    const int column = CloseButton(bar);
+    if (!titled || column < 0) {
+        why = desktop + "'s title bar shows no title and close button: " + Describe(bar);
+        return -1;
+    }
+    return column;
 }

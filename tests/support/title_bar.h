@@ -34,3 +34,10 @@ bool HasTitle(const TitleBar& bar);
 // The close button: the last run, no wider than the bar is high, within two heights of its right
 // end; its centre's column, or -1.
 int CloseButton(const TitleBar& bar);
+
+// The close button's column in a picture of the strip above a window's content, across the
+// content's columns, as a user finds it there: a title (the one run wider than the bar is high;
+// centred between buttons that differ from one desktop to another, so only its width tells it) and
+// a close button after it. -1, with what the bar shows in why, where it shows none; desktop names
+// the desktop for that.
+int FindCloseButton(const Picture& strip, const std::string& desktop, std::string& why);

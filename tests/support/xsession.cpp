@@ -380,18 +380,8 @@ bool XvfbDesktop::CloseButton(const PlacedWindow& window, int& rootX, int& rootY
         why = picture.error;
         return false;
     }
-    // A title's words are closer than a third of the bar's height, its buttons farther apart. The
-    // title is centred between the buttons on either side, which differ from one desktop to
-    // another, so only its width tells it.
-    const TitleBar bar = ReadTitleBar(picture, strip.height / 3);
-    const bool titled = std::any_of(bar.runs.begin(), bar.runs.end(), [&](const auto& run) {
-        return run.second - run.first > bar.height;
-    });
-    const int column = ::CloseButton(bar);
-    if (!titled || column < 0) {
-        why = Name() + "'s title bar shows no title and close button: " + Describe(bar);
-        return false;
-    }
+    const int column = FindCloseButton(picture, Name(), why);
+    if (column < 0) return false;
     rootX = strip.x + column;
     rootY = strip.y + strip.height / 2;
     return true;
