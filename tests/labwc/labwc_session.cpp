@@ -6,14 +6,12 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <csignal>
 #include <fstream>
 #include <sstream>
 
 #include "tests/support/text.h"
 #include "tests/support/title_bar.h"
 #include "tests/wayland/virtual_input.h"
-#include "tests/wayland/waysession.h"
 
 namespace {
 
@@ -45,7 +43,7 @@ std::string Mode(double scale) {
 }  // namespace
 
 Labwc::Labwc(const std::string& inputTool, bool xwayland, double outputScale)
-    : scale(outputScale), input(inputTool), runtime("labwc-runtime") {
+    : HeadlessCompositor("labwc"), scale(outputScale), input(inputTool) {
     const std::string& dir = runtime.Path();
     // Its configuration folder, and the user's configuration and data folders, are the test's own.
     const std::string config = dir + "/config";
@@ -59,14 +57,9 @@ Labwc::Labwc(const std::string& inputTool, bool xwayland, double outputScale)
             << "echo \"$DISPLAY\" > " << dir << "/display.part && mv " << dir << "/display.part "
             << dir << "/display\n";
     }
-    compositor = std::make_unique<Process>(
-        std::vector<std::string>{"labwc", "--config-dir", config},
-        std::vector<std::string>{"XDG_RUNTIME_DIR=" + dir,
-                                 "XDG_CONFIG_HOME=" + dir + "/config-home",
-                                 "XDG_CONFIG_DIRS=" + config, "XDG_DATA_HOME=" + dir + "/data-home",
-                                 "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
-                                 "WLR_LIBINPUT_NO_DEVICES=1", "WAYLAND_DISPLAY", "WAYLAND_SOCKET",
-                                 "DISPLAY", "SWAYSOCK", "XCURSOR_THEME", "XCURSOR_SIZE"});
+    Start({"labwc", "--config-dir", config},
+          {"XDG_CONFIG_HOME=" + dir + "/config-home", "XDG_CONFIG_DIRS=" + config,
+           "XDG_DATA_HOME=" + dir + "/data-home", "XCURSOR_THEME", "XCURSOR_SIZE"});
 
     // Ready once its socket is there, its autostart has run and the output answers at its size and
     // scale (in thousandths).
@@ -87,50 +80,16 @@ Labwc::Labwc(const std::string& inputTool, bool xwayland, double outputScale)
                                 "\\(.scale * 1000 | round)\"'"}));
         return reported == wanted;
     });
-    if (!compositor->Running()) {
-        error = "labwc ended with status " + std::to_string(compositor->status) + ": " +
-                compositor->Err();
-        return;
-    }
-    if (!up) {
-        error = "labwc not ready within " + std::to_string(kComingUpTimeout) + " s (socket \"" +
-                waylandDisplay + "\", X display \"" + display + "\", output \"" + reported +
-                "\", wanted \"" + wanted + "\"): " + compositor->Err();
-        return;
-    }
+    SayWhyNotUp(up, kComingUpTimeout,
+                "socket \"" + waylandDisplay + "\", X display \"" + display + "\", output \"" +
+                    reported + "\", wanted \"" + wanted + "\"");
+    if (!error.empty()) return;
     if (xwayland) x11Display = display;
     // labwc draws the cursor into the output, at its middle while no pointer has moved it: a
     // pointer made and dropped leaves it in the far corner, off any window.
     VirtualInput parking(input, {}, ClientEnv());
     std::string why;
     if (!parking.Ready(why)) error = "the pointer was not parked: " + why;
-}
-
-Labwc::~Labwc() { Stop(); }
-
-std::vector<std::string> Labwc::Stop() {
-    if (compositor == nullptr) return {};
-    const std::string entry = std::to_string(compositor->pid) + " labwc";
-    compositor->Signal(SIGTERM);
-    const bool ended = compositor->WaitExit(10);
-    compositor.reset();  // killed if it is still there
-    if (ended) return {};
-    return {entry};
-}
-
-bool Labwc::EndDisplay() {
-    if (compositor == nullptr || !compositor->Running()) return false;
-    compositor->Signal(SIGTERM);
-    return true;
-}
-
-std::vector<std::string> Labwc::ClientEnv() const {
-    return {"XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=" + waylandDisplay,
-            "WAYLAND_SOCKET", "SWAYSOCK", x11Display.empty() ? "DISPLAY" : "DISPLAY=" + x11Display};
-}
-
-std::string Labwc::Run(const std::vector<std::string>& argv, int* status) const {
-    return RunToEnd(argv, ClientEnv(), status);
 }
 
 std::string Labwc::AppId() const {
@@ -196,19 +155,12 @@ bool Labwc::Close(const Process&, const PlacedWindow&) {
 
 bool Labwc::ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked,
                              std::string& why) {
-    // The bar's strip above the content, across the content's columns: inside the frame's edges.
-    const Rect strip{window.content.x, window.frame.y, window.content.width,
-                     window.content.y - window.frame.y};
-    const Picture picture = Capture(strip);
-    if (!picture.error.empty()) {
-        why = picture.error;
-        return false;
-    }
-    const int column = FindCloseButton(picture, Name(), why);
-    if (column < 0) return false;
+    int column = 0;
+    int row = 0;
+    if (!FindCloseButton(*this, window, column, row, why)) return false;
     // The pointer moves in the output's units.
-    const int x = static_cast<int>((strip.x + column) / scale);
-    const int y = static_cast<int>((strip.y + strip.height / 2) / scale);
+    const int x = static_cast<int>(column / scale);
+    const int y = static_cast<int>(row / scale);
     VirtualInput pointer(input, {"move:" + std::to_string(x) + "," + std::to_string(y), "click"},
                          ClientEnv());
     if (!pointer.Play(why)) return false;

@@ -5,33 +5,26 @@
 // a configuration of its own, looked at through grim and the foreign-toplevel protocol (wlrctl),
 // and driven through the tests' virtual pointer and keyboard (wayland_input).
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/desktop.h"
 #include "tests/support/process.h"
-#include "tests/support/runtime_folder.h"
 #include "tests/support/scaled_frame.h"
+#include "tests/wayland/waysession.h"
 
-// labwc with the pixman renderer and no input devices in a runtime folder of its own (mode 0700),
-// whose configuration folder is the test's own (rc.xml: every window's frame moved to 0,0; labwc's
-// own theme and title bar) so that nothing of a user's ~/.config reaches it; its one output set
-// with wlr-randr to 1024 x 768 of its units at a scale (2048 x 1536 pixels at 2), and the pointer
-// parked in the output's far corner, where labwc draws the cursor. With xwayland its clients also
-// get the display of its Xwayland, which labwc starts for the first X client.
-class Labwc : public Desktop {
+// labwc, headless as HeadlessCompositor starts it, whose configuration folder is the test's own
+// (rc.xml: every window's frame moved to 0,0; labwc's own theme and title bar) so that nothing of a
+// user's ~/.config reaches it; its one output set with wlr-randr to 1024 x 768 of its units at a
+// scale (2048 x 1536 pixels at 2), and the pointer parked in the output's far corner, where labwc
+// draws the cursor. With xwayland its clients also get the display of its Xwayland, which labwc
+// starts for the first X client.
+class Labwc : public HeadlessCompositor {
 public:
     // input: the tests' virtual pointer and keyboard (wayland_input).
     Labwc(const std::string& input, bool xwayland, double scale = 1);
-    ~Labwc() override;
-    Labwc(const Labwc&) = delete;
-    Labwc& operator=(const Labwc&) = delete;
 
     std::string Name() const override { return "labwc"; }
-    std::string Error() const override { return error; }
-    // The runtime folder, the Wayland display and labwc's X display, or "DISPLAY" to remove it.
-    std::vector<std::string> ClientEnv() const override;
     // A toplevel titled "Bresenham Line" in labwc's list, placed where its frame shows at the
     // output's top-left corner in a capture of the output (labwc tells no window's place).
     PlacedWindow Find(const Process& program) override;
@@ -40,8 +33,6 @@ public:
     // What a task bar does on its user's close: asks labwc, through the foreign-toplevel protocol,
     // to close the window, which labwc asks of its client.
     bool Close(const Process& program, const PlacedWindow& window) override;
-    bool EndDisplay() override;
-    std::vector<std::string> Stop() override;
 
     // The app id of the toplevel titled "Bresenham Line" (an X window's class), or "" where there
     // is none.
@@ -50,19 +41,10 @@ public:
     // the virtual pointer; tells whether it could, with why where not, and when the click was made.
     bool ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked, std::string& why);
 
-    // Runs a command as a client of the compositor and gives its standard output; status as for
-    // Process, -1 when it did not end within 10 s.
-    std::string Run(const std::vector<std::string>& argv, int* status = nullptr) const;
-
-    std::string error;           // why the compositor is not ready; empty once it is
-    std::string waylandDisplay;  // "wayland-N"
-    std::string x11Display;      // ":N" where the clients are given it, else empty
-    double scale = 1;            // the output's pixels per unit
+    double scale = 1;  // the output's pixels per unit
 
 private:
     std::string input;
-    RuntimeFolder runtime;  // dropped after the compositor, which is stopped first
-    std::unique_ptr<Process> compositor;
 };
 
 // Where labwc shows a window's frame whose top-left corner is at the output's, in a picture of the

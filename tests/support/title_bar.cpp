@@ -65,16 +65,31 @@ int CloseButton(const TitleBar& bar) {
     return (first + last) / 2;
 }
 
-int FindCloseButton(const Picture& strip, const std::string& desktop, std::string& why) {
+bool FindCloseButton(Desktop& desktop, const PlacedWindow& window, int& x, int& y,
+                     std::string& why) {
+    const Rect strip{window.content.x, window.frame.y, window.content.width,
+                     window.content.y - window.frame.y};
+    if (strip.height < 8) {
+        why = desktop.Name() + " draws no title bar above the window (" +
+              std::to_string(strip.height) + " pixels)";
+        return false;
+    }
+    const Picture picture = desktop.Capture(strip);
+    if (!picture.error.empty()) {
+        why = picture.error;
+        return false;
+    }
     // A title's words are closer than a third of the bar's height, its buttons farther apart.
-    const TitleBar bar = ReadTitleBar(strip, strip.height / 3);
+    const TitleBar bar = ReadTitleBar(picture, strip.height / 3);
     const bool titled = std::any_of(bar.runs.begin(), bar.runs.end(), [&](const auto& run) {
         return run.second - run.first > bar.height;
     });
     const int column = CloseButton(bar);
     if (!titled || column < 0) {
-        why = desktop + "'s title bar shows no title and close button: " + Describe(bar);
-        return -1;
+        why = desktop.Name() + "'s title bar shows no title and close button: " + Describe(bar);
+        return false;
     }
-    return column;
+    x = strip.x + column;
+    y = strip.y + strip.height / 2;
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/desktop.h"
 #include "tests/support/scaled_frame.h"
 
 // What a picture of the strip above a window's content shows: the colour of most of its pixels,
@@ -35,9 +36,11 @@ bool HasTitle(const TitleBar& bar);
 // end; its centre's column, or -1.
 int CloseButton(const TitleBar& bar);
 
-// The close button's column in a picture of the strip above a window's content, across the
-// content's columns, as a user finds it there: a title (the one run wider than the bar is high;
+// Where the close button of the title bar above a window shows on a desktop's screen, found in the
+// desktop's capture of the strip above the window's content (across the content's columns, inside
+// the frame's edges) as a user finds it there: a title (the one run wider than the bar is high;
 // centred between buttons that differ from one desktop to another, so only its width tells it) and
-// a close button after it. -1, with what the bar shows in why, where it shows none; desktop names
-// the desktop for that.
-int FindCloseButton(const Picture& strip, const std::string& desktop, std::string& why);
+// a close button after it. The middle of the button in the screen's pixels; false, with what was
+// seen in why, where there is none.
+bool FindCloseButton(Desktop& desktop, const PlacedWindow& window, int& x, int& y,
+                     std::string& why);

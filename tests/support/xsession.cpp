@@ -18,7 +18,6 @@
 #include <sstream>
 
 #include "tests/support/child.h"
-#include "tests/support/title_bar.h"
 
 namespace {
 
@@ -362,28 +361,6 @@ bool XvfbDesktop::EndDisplay() {
     }
     if (server.x == nullptr) return false;
     server.Stop();
-    return true;
-}
-
-bool XvfbDesktop::CloseButton(const PlacedWindow& window, int& rootX, int& rootY,
-                              std::string& why) {
-    // The bar's strip above the content, across the content's columns: inside the frame's edges.
-    const Rect strip{window.content.x, window.frame.y, window.content.width,
-                     window.content.y - window.frame.y};
-    if (strip.height < 8) {
-        why = Name() + " draws no title bar above the window (" + std::to_string(strip.height) +
-              " pixels)";
-        return false;
-    }
-    const Picture picture = Capture(strip);
-    if (!picture.error.empty()) {
-        why = picture.error;
-        return false;
-    }
-    const int column = FindCloseButton(picture, Name(), why);
-    if (column < 0) return false;
-    rootX = strip.x + column;
-    rootY = strip.y + strip.height / 2;
     return true;
 }
 

@@ -65,14 +65,64 @@ Picture ParsePpm(const std::string& ppm) {
     return picture;
 }
 
-Sway::Sway(bool xwayland, const SwayOutput& wanted) : output(wanted), runtime("sway-runtime") {
+HeadlessCompositor::HeadlessCompositor(const std::string& prefix) : runtime(prefix + "-runtime") {}
+
+HeadlessCompositor::~HeadlessCompositor() { Stop(); }
+
+void HeadlessCompositor::Start(const std::vector<std::string>& argv,
+                               const std::vector<std::string>& env) {
+    program = argv.front();
+    std::vector<std::string> all{"XDG_RUNTIME_DIR=" + runtime.Path(),
+                                 "WLR_BACKENDS=headless",
+                                 "WLR_RENDERER=pixman",
+                                 "WLR_LIBINPUT_NO_DEVICES=1",
+                                 "WAYLAND_DISPLAY",
+                                 "WAYLAND_SOCKET",
+                                 "DISPLAY",
+                                 "SWAYSOCK"};
+    all.insert(all.end(), env.begin(), env.end());
+    compositor = std::make_unique<Process>(argv, all);
+}
+
+void HeadlessCompositor::SayWhyNotUp(bool up, double seconds, const std::string& state) {
+    if (!compositor->Running()) {
+        error = program + " ended with status " + std::to_string(compositor->status) + ": " +
+                compositor->Err();
+    } else if (!up) {
+        error = program + " not ready within " + std::to_string(seconds) + " s (" + state +
+                "): " + compositor->Err();
+    }
+}
+
+std::vector<std::string> HeadlessCompositor::Stop() {
+    if (compositor == nullptr) return {};
+    const std::string entry = std::to_string(compositor->pid) + " " + program;
+    compositor->Signal(SIGTERM);
+    const bool ended = compositor->WaitExit(10);
+    compositor.reset();  // killed if it is still there
+    if (ended) return {};
+    return {entry};
+}
+
+bool HeadlessCompositor::EndDisplay() {
+    if (compositor == nullptr || !compositor->Running()) return false;
+    compositor->Signal(SIGTERM);
+    return true;
+}
+
+std::vector<std::string> HeadlessCompositor::ClientEnv() const {
+    return {"XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=" + waylandDisplay,
+            "WAYLAND_SOCKET", "SWAYSOCK", x11Display.empty() ? "DISPLAY" : "DISPLAY=" + x11Display};
+}
+
+std::string HeadlessCompositor::Run(const std::vector<std::string>& argv, int* status) const {
+    return RunToEnd(argv, ClientEnv(), status);
+}
+
+Sway::Sway(bool xwayland, const SwayOutput& wanted) : HeadlessCompositor("sway"), output(wanted) {
     const std::string& runtimeDir = runtime.Path();
     { std::ofstream(runtimeDir + "/config") << Config(runtimeDir, xwayland, output); }
-    compositor = std::make_unique<Process>(
-        std::vector<std::string>{"sway", "--config", runtimeDir + "/config"},
-        std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtimeDir, "WLR_BACKENDS=headless",
-                                 "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
-                                 "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "SWAYSOCK"});
+    Start({"sway", "--config", runtimeDir + "/config"}, {});
 
     // Ready once both sockets are there, the output answers through IPC at its size and, with
     // Xwayland, its display has been handed out.
@@ -95,43 +145,16 @@ Sway::Sway(bool xwayland, const SwayOutput& wanted) : output(wanted), runtime("s
                                 "\\(.scale * 1000 | round)\"'"}));
         return reported == OutputLine(output);
     });
-    if (!compositor->Running()) {
-        error = "sway ended with status " + std::to_string(compositor->status) + ": " +
-                compositor->Err();
-    } else if (!up) {
-        error = "sway not ready within " + std::to_string(kComingUpTimeout) + " s (socket \"" +
-                waylandDisplay + "\", IPC \"" + ipcSocket + "\", X display \"" + x11Display +
-                "\", output \"" + reported + "\", wanted \"" + OutputLine(output) +
-                "\"): " + compositor->Err();
-    }
-}
-
-Sway::~Sway() { Stop(); }
-
-std::vector<std::string> Sway::Stop() {
-    if (compositor == nullptr) return {};
-    const std::string entry = std::to_string(compositor->pid) + " sway";
-    compositor->Signal(SIGTERM);
-    const bool ended = compositor->WaitExit(10);
-    compositor.reset();  // killed if it is still there
-    if (ended) return {};
-    return {entry};
-}
-
-bool Sway::EndDisplay() {
-    if (compositor == nullptr || !compositor->Running()) return false;
-    compositor->Signal(SIGTERM);
-    return true;
+    SayWhyNotUp(up, kComingUpTimeout,
+                "socket \"" + waylandDisplay + "\", IPC \"" + ipcSocket + "\", X display \"" +
+                    x11Display + "\", output \"" + reported + "\", wanted \"" + OutputLine(output) +
+                    "\"");
 }
 
 std::vector<std::string> Sway::ClientEnv() const {
-    return {"XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=" + waylandDisplay,
-            "WAYLAND_SOCKET", "SWAYSOCK=" + ipcSocket,
-            x11Display.empty() ? "DISPLAY" : "DISPLAY=" + x11Display};
-}
-
-std::string Sway::Run(const std::vector<std::string>& argv, int* status) const {
-    return RunToEnd(argv, ClientEnv(), status);
+    std::vector<std::string> env = HeadlessCompositor::ClientEnv();
+    env.push_back("SWAYSOCK=" + ipcSocket);
+    return env;
 }
 
 Toplevel FindToplevel(const Sway& sway) {
