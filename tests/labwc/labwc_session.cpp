@@ -85,6 +85,7 @@ Labwc::Labwc(const std::string& inputTool, bool xwayland, double outputScale)
                     reported + "\", wanted \"" + wanted + "\"");
     if (!error.empty()) return;
     if (xwayland) x11Display = display;
+    version = Trimmed(Run({"labwc", "--version"}));
     // labwc draws the cursor into the output, at its middle while no pointer has moved it: a
     // pointer made and dropped leaves it in the far corner, off any window.
     VirtualInput parking(input, {}, ClientEnv());

@@ -41,7 +41,8 @@ public:
     // the virtual pointer; tells whether it could, with why where not, and when the click was made.
     bool ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked, std::string& why);
 
-    double scale = 1;  // the output's pixels per unit
+    double scale = 1;     // the output's pixels per unit
+    std::string version;  // as labwc --version prints it: "labwc 0.8.3"
 
 private:
     std::string input;

@@ -101,7 +101,7 @@ TEST_P(OnLabwcWithEachDriver, ShowsTheExactFrameIgnoresInputAndEndsCleanly) {
                                                   : row.onSdl3WithoutFifo;
     const SdlProbe probe = ProbeSdl(ProgramEnv(row.env));
     std::cout << "[ measured ] " << row.name << ": " << TheSdl().description << " takes the "
-              << probe.videoDriver << " video driver; labwc "
+              << probe.videoDriver << " video driver; " << labwc->version << " "
               << (fifo ? "offers" : "does not offer") << " wp_fifo_manager_v1" << std::endl;
     RecordProperty("video driver taken", probe.videoDriver);
     EXPECT_EQ(probe.videoDriver, expected) << "expected for " << TheSdl().description;
