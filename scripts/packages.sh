@@ -50,6 +50,11 @@ if debian_from 13; then
     desktop_packages+=(sway grim jq xwayland libwayland-dev libxkbcommon-dev
         gnome-shell dbus-daemon libglib2.0-bin mutter-common-bin libpng-dev)
 fi
+# And under labwc, the Raspberry Pi's desktop, headless as sway is, its output set with wlr-randr
+# and its windows listed and closed with wlrctl (grim, jq and Xwayland as for sway).
+if debian_from 13; then
+    desktop_packages+=(labwc wlr-randr wlrctl)
+fi
 # And under KDE Plasma's compositor: kwin_wayland with its Breeze decoration, nested in the headless
 # sway above and read back with grim; the tests' client of KWin's own protocols is made with
 # wayland-scanner from plasma-wayland-protocols' and wayland-protocols' files, and the title is

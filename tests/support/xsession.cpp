@@ -20,7 +20,6 @@
 #include <sstream>
 
 #include "tests/support/child.h"
-#include "tests/support/title_bar.h"
 
 namespace {
 
@@ -400,38 +399,6 @@ bool XvfbDesktop::EndDisplay() {
     }
     if (server.x == nullptr) return false;
     server.Stop();
-    return true;
-}
-
-bool XvfbDesktop::CloseButton(const PlacedWindow& window, int& rootX, int& rootY,
-                              std::string& why) {
-    // The bar's strip above the content, across the content's columns: inside the frame's edges.
-    const Rect strip{window.content.x, window.frame.y, window.content.width,
-                     window.content.y - window.frame.y};
-    if (strip.height < 8) {
-        why = Name() + " draws no title bar above the window (" + std::to_string(strip.height) +
-              " pixels)";
-        return false;
-    }
-    const Picture picture = Capture(strip);
-    if (!picture.error.empty()) {
-        why = picture.error;
-        return false;
-    }
-    // A title's words are closer than a third of the bar's height, its buttons farther apart. The
-    // title is centred between the buttons on either side, which differ from one desktop to
-    // another, so only its width tells it.
-    const TitleBar bar = ReadTitleBar(picture, strip.height / 3);
-    const bool titled = std::any_of(bar.runs.begin(), bar.runs.end(), [&](const auto& run) {
-        return run.second - run.first > bar.height;
-    });
-    const int column = ::CloseButton(bar);
-    if (!titled || column < 0) {
-        why = Name() + "'s title bar shows no title and close button: " + Describe(bar);
-        return false;
-    }
-    rootX = strip.x + column;
-    rootY = strip.y + strip.height / 2;
     return true;
 }
 

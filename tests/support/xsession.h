@@ -74,10 +74,6 @@ public:
     bool Close(const Process& program, const PlacedWindow& window) override;
     std::vector<std::string> Stop() override;
 
-    // Where the window manager draws the close button of the window's title bar, as a user sees
-    // it: the last mark across the strip above the content, read from the screen's pixels; false
-    // with what the strip shows in why where there is none.
-    bool CloseButton(const PlacedWindow& window, int& rootX, int& rootY, std::string& why);
     // A click of the first pointer button at (rootX, rootY), through XTest; the time of its end.
     Clock::time_point Click(int rootX, int rootY);
     // Ends the X server under its clients; Stop still ends what the window manager started, where

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/title_bar.h"
 #include "tests/x11/real_window.h"
 
 // An X11 desktop the scenarios they share run on, a row each: the X server alone, or with a
@@ -76,7 +77,7 @@ protected:
         int rootX = 0;
         int rootY = 0;
         std::string why;
-        if (!xvfb->CloseButton(window, rootX, rootY, why)) {
+        if (!FindCloseButton(*xvfb, window, rootX, rootY, why)) {
             ADD_FAILURE() << why;
             return Clock::now();
         }
