@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,20 +87,23 @@ public:
     // SIGTERM and needed a SIGKILL, as "PID NAME" entries.
     std::vector<std::string> Stop() override;
 
-    std::string error;       // why the shell is not ready; empty once it is
-    std::string x11Error;    // with x11: the shell's word on why it has no X display, or empty
-    std::string x11Display;  // with x11: the X display the shell hands its clients, else empty
+    std::string error;         // why the shell is not ready; empty once it is
+    std::string x11Error;      // with x11: the shell's word on why it has no X display, or empty
+    std::string x11Display;    // with x11: the X display the shell hands its clients, else empty
+    std::string x11Authority;  // with x11: the file of Xwayland's cookie, where it asks for one
 
 private:
     std::vector<std::string> SessionEnv() const;
+    // A variable of the shell's own environment, as it hands it to its clients; empty where unset.
+    std::string ShellEnv(const std::string& name) const;
 
     RuntimeFolder runtime;  // dropped after the processes, which are stopped first
     std::string prefix;
     std::unique_ptr<Process> systemBus;
     std::unique_ptr<Process> sessionBus;
     std::unique_ptr<Process> shell;
-    int monitorWidth = 0;    // in the screen's pixels
-    int scale = 1;           // of the monitor
-    int pixelsPerStage = 1;  // screen pixels in one unit of the stage's coordinates
-    mutable int shots = 0;   // screenshots taken, for their file names
+    int monitorWidth = 0;            // in the screen's pixels
+    int scale = 1;                   // of the monitor
+    int pixelsPerStage = 1;          // screen pixels in one unit of the stage's coordinates
+    mutable int shots = 0;           // screenshots taken, for their file names
 };
