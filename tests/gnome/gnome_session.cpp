@@ -157,6 +157,16 @@ std::string GnomeShell::ShellEnv(const std::string& name) const {
     return value.size() > 2 && value.front() == '"' ? value.substr(1, value.size() - 2) : "";
 }
 
+bool GnomeShell::EndDisplay() {
+    if (!shell || !shell->Running()) return false;
+    // What the shell started (Xwayland, its services) outlives it for a moment and is then no
+    // longer its descendant: Stop ends whatever of it is left by these pids.
+    const std::set<pid_t> now = Descendants({shell->pid});
+    startedByShell.insert(now.begin(), now.end());
+    shell->Signal(SIGTERM);
+    return true;
+}
+
 GnomeShell::~GnomeShell() { Stop(); }
 
 std::vector<std::string> GnomeShell::Stop() {
@@ -167,7 +177,8 @@ std::vector<std::string> GnomeShell::Stop() {
     };
     // What the shell started goes with it when it ends; whatever is left is stopped by its pid.
     if (shell) {
-        const std::set<pid_t> started = Descendants({shell->pid});
+        std::set<pid_t> started = Descendants({shell->pid});
+        started.insert(startedByShell.begin(), startedByShell.end());
         shell->Signal(SIGTERM);
         if (!shell->WaitExit(10)) killed.push_back(std::to_string(shell->pid) + " gnome-shell");
         shell.reset();

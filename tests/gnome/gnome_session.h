@@ -83,6 +83,9 @@ public:
     // The shell's standard error so far.
     std::string Log() const { return shell->Err(); }
 
+    // Ends the shell (SIGTERM) under its clients, as when the session's compositor goes away.
+    bool EndDisplay() override;
+
     // Stops the shell and all it started, and gives those of them that were still there after a
     // SIGTERM and needed a SIGKILL, as "PID NAME" entries.
     std::vector<std::string> Stop() override;
@@ -102,6 +105,7 @@ private:
     std::unique_ptr<Process> systemBus;
     std::unique_ptr<Process> sessionBus;
     std::unique_ptr<Process> shell;
+    std::set<pid_t> startedByShell;  // what it had started when EndDisplay ended it
     int monitorWidth = 0;            // in the screen's pixels
     int scale = 1;                   // of the monitor
     int pixelsPerStage = 1;          // screen pixels in one unit of the stage's coordinates

@@ -228,6 +228,24 @@ INSTANTIATE_TEST_SUITE_P(Endings, GnomeWindow, testing::ValuesIn(kWindowRows),
                              return std::string(param.param.name);
                          });
 
+// A display that goes away: the shell ended under the program as it waits, under SDL's wayland
+// driver, and under its x11 driver through the shell's Xwayland, which ends with the shell.
+class GnomeDisplayGone : public OnGnome, public testing::WithParamInterface<DisplayGoneRow> {
+protected:
+    bool WithX11() const override { return GetParam().xwayland; }
+};
+
+// The program ends as SDL ends there, as the bare-SDL baseline shows on a shell of its own.
+TEST_P(GnomeDisplayGone, EndsWithinASecondOfTheShellsEndAsBareSdlDoes) {
+    if (GetParam().xwayland && !NoXwayland().empty()) GTEST_SKIP() << NoXwayland();
+    ExpectEndsWithItsDisplayAsBareSdlDoes(BASELINE, GetParam().env, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GnomeDisplayGone, testing::ValuesIn(WaylandDisplayGoneRows()),
+                         [](const testing::TestParamInfo<DisplayGoneRow>& param) {
+                             return std::string(param.param.name);
+                         });
+
 // The program installed with cmake --install into a prefix of the test's own, whose share/ the
 // shell's session reads its applications from, as a user's desktop reads /usr/share.
 class GnomeInstalled : public OnGnome {

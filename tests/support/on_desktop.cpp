@@ -25,17 +25,22 @@ struct DisplayEnd {
     std::string left;  // the pids of its child processes still there after its end
 };
 
-// What a program said on standard error as its display went away, with Xlib's text of a lost
-// connection written as one: Xlib prints one of two texts, as its last read of the socket found it
-// closed or not yet readable (both seen, for the program and the bare-SDL baseline alike, at
-// random), each naming the display, and exits with status 1. The rest is as it is (before it, SDL 3
-// has libwayland say that XDG_RUNTIME_DIR is not set).
+// What a program said on standard error as its display went away, with Xlib's report of the loss
+// written as one: Xlib prints one of two texts for a lost connection, as its last read of the
+// socket found it closed or not yet readable, each naming the display; and where the window
+// manager goes with the display (GNOME's shell with its Xwayland), a request of the client's may
+// fail first on a window already gone, which Xlib reports as an X error (BadWindow, on whichever
+// request came first, with its serial numbers). Xlib then exits with status 1. Which text comes is
+// a matter of timing, seen to vary from run to run for the program and the bare-SDL baseline alike
+// (under GNOME's shell, the X error for both, XIO's text or the broken connection's for either).
+// The rest is as it is (before it, SDL 3 has libwayland say that XDG_RUNTIME_DIR is not set).
 std::string Said(const std::string& err) {
     static const std::regex lost(
         "X connection to :[0-9]+ broken \\(explicit kill or server shutdown\\)\\.\r?\n|"
         "XIO:  fatal IO error [0-9]+ \\([^)]*\\) on X server \":[0-9]+\"\r?\n *after [0-9]+ "
-        "requests \\([0-9]+ known processed\\) with [0-9]+ events remaining\\.\r?\n");
-    return std::regex_replace(err, lost, "(Xlib: the X connection is lost)\n");
+        "requests \\([0-9]+ known processed\\) with [0-9]+ events remaining\\.\r?\n|"
+        "X Error of failed request:  BadWindow [^\n]*\r?\n(  [A-Z][^\n]*\r?\n)*");
+    return std::regex_replace(err, lost, "(Xlib: the X display is lost)\n");
 }
 
 // Screen pixels that an edge of a window covers, whole or in part, at a fractional scale.

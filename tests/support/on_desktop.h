@@ -54,6 +54,24 @@ inline const std::vector<Ending>& Endings() {
     return endings;
 }
 
+// A row of a Wayland desktop's end under the program: the driver SDL is named, wayland, or x11
+// through the desktop's Xwayland, which ends with it.
+struct DisplayGoneRow {
+    const char* name;  // a test name
+    bool xwayland;     // the desktop runs Xwayland
+    std::vector<std::string> env;
+};
+
+inline void PrintTo(const DisplayGoneRow& row, std::ostream* out) { *out << row.name; }
+
+// The rows of each Wayland desktop that runs Xwayland: SDL's wayland driver and its x11 one.
+inline const std::vector<DisplayGoneRow>& WaylandDisplayGoneRows() {
+    static const std::vector<DisplayGoneRow> rows{
+        {"wayland", false, {"SDL_VIDEODRIVER=wayland"}},
+        {"x11_through_Xwayland", true, {"SDL_VIDEODRIVER=x11"}}};
+    return rows;
+}
+
 class OnDesktop : public testing::Test {
 protected:
     // The desktop of this test, made anew for each test.

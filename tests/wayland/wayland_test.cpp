@@ -152,14 +152,6 @@ TEST_F(BothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
 
 // A display that goes away: sway ended under the program as it waits, under SDL's wayland driver,
 // and under its x11 driver through sway's Xwayland, which ends with sway.
-struct DisplayGoneRow {
-    const char* name;  // a test name
-    bool xwayland;
-    std::vector<std::string> env;
-};
-
-void PrintTo(const DisplayGoneRow& row, std::ostream* out) { *out << row.name; }
-
 class DisplayGone : public OnSway, public testing::WithParamInterface<DisplayGoneRow> {
 protected:
     bool WithXwayland() const override { return GetParam().xwayland; }
@@ -170,13 +162,10 @@ TEST_P(DisplayGone, EndsWithinASecondOfSwaysEndAsBareSdlDoes) {
     ExpectEndsWithItsDisplayAsBareSdlDoes(BASELINE, GetParam().env, GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drivers, DisplayGone,
-    testing::Values(DisplayGoneRow{"wayland", false, {"SDL_VIDEODRIVER=wayland"}},
-                    DisplayGoneRow{"x11_through_Xwayland", true, {"SDL_VIDEODRIVER=x11"}}),
-    [](const testing::TestParamInfo<DisplayGoneRow>& param) {
-        return std::string(param.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Drivers, DisplayGone, testing::ValuesIn(WaylandDisplayGoneRows()),
+                         [](const testing::TestParamInfo<DisplayGoneRow>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace
 
