@@ -33,14 +33,35 @@ struct DisplayEnd {
 // request came first, with its serial numbers). Xlib then exits with status 1. Which text comes is
 // a matter of timing, seen to vary from run to run for the program and the bare-SDL baseline alike
 // (under GNOME's shell, the X error for both, XIO's text or the broken connection's for either).
-// The rest is as it is (before it, SDL 3 has libwayland say that XDG_RUNTIME_DIR is not set).
+// GLib's messages (GTK's, under libdecor's gtk plugin: AT-SPI finds no accessibility bus) are
+// written without the process's name, pid and time that open each. The rest is as it is (before
+// it, SDL 3 has libwayland say that XDG_RUNTIME_DIR is not set).
 std::string Said(const std::string& err) {
     static const std::regex lost(
         "X connection to :[0-9]+ broken \\(explicit kill or server shutdown\\)\\.\r?\n|"
         "XIO:  fatal IO error [0-9]+ \\([^)]*\\) on X server \":[0-9]+\"\r?\n *after [0-9]+ "
         "requests \\([0-9]+ known processed\\) with [0-9]+ events remaining\\.\r?\n|"
         "X Error of failed request:  BadWindow [^\n]*\r?\n(  [A-Z][^\n]*\r?\n)*");
-    return std::regex_replace(err, lost, "(Xlib: the X display is lost)\n");
+    static const std::regex glib("\\([^:()\n]+:[0-9]+\\): ([A-Za-z-]+) \\*\\*: [0-9:.]+: ");
+    return std::regex_replace(std::regex_replace(err, lost, "(Xlib: the X display is lost)\n"),
+                              glib, "(GLib) $1: ");
+}
+
+// How a program ended as its display went away: its status and what it said (Said). Under
+// libdecor's gtk plugin GTK holds a connection of its own to the compositor, and whichever of SDL
+// and GTK reads the hang-up first ends the process: SDL with its quit event (status 0, nothing
+// more said), or GTK with status 1 after "Gdk-Message: TIME: Error reading events from display:
+// Broken pipe" (seen for the program and the bare-SDL baseline alike under GNOME 48's shell, at
+// random). Both are written as one ending.
+std::string EndSeen(int status, const std::string& err) {
+    static const std::regex gtkEnded(
+        "Gdk-Message: [0-9:.]+: Error reading events from display: [^\n]*\r?\n$");
+    std::string said = Said(err);
+    if (status == 1 && std::regex_search(said, gtkEnded)) {
+        said = std::regex_replace(said, gtkEnded, "");
+        status = 0;
+    }
+    return "status " + std::to_string(status) + ", standard error \"" + said + "\"";
 }
 
 // Screen pixels that an edge of a window covers, whole or in part, at a fractional scale.
@@ -244,7 +265,7 @@ void OnDesktop::ExpectEndsWithItsDisplayAsBareSdlDoes(const std::string& baselin
                             << desktop->CloseTimeout()
                             << " s of its display: nothing to compare with";
     Report(label + " baseline display-gone-to-exit", bare.seconds);
-    EXPECT_EQ(program.status, bare.status);
+    EXPECT_EQ(EndSeen(program.status, program.err), EndSeen(bare.status, bare.err))
+        << "the program's: status " << program.status << ", " << program.err;
     EXPECT_EQ(program.out, bare.out);
-    EXPECT_EQ(Said(program.err), Said(bare.err)) << "the program's: " << program.err;
 }
