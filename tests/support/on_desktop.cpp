@@ -22,7 +22,7 @@ struct DisplayEnd {
     int status = -1;
     std::string out;
     std::string err;
-    std::string left;  // the pids of its child processes still there after its end
+    std::string left;  // the names of its child processes still there after its end
 };
 
 // What a program said on standard error as its display went away, with Xlib's report of the loss
@@ -239,13 +239,18 @@ void OnDesktop::ExpectEndsWithItsDisplayAsBareSdlDoes(const std::string& baselin
         seen.status = program->status;
         seen.out = program->Out();
         seen.err = program->Err();
-        for (const pid_t pid : children) {
-            if (kill(pid, 0) == 0) seen.left += " " + std::to_string(pid);
-        }
+        // What it started has the close bound to end as well; what is still there then is
+        // stopped, after it is named.
+        WaitFor(desktop->CloseTimeout(), [&] { return NamesOfThoseThere(children).empty(); });
+        const double childrenSeconds = SecondsSince(gone);
+        for (const std::string& name : NamesOfThoseThere(children)) seen.left += " " + name;
+        StopByPid(children);
         std::cout << "[ measured ] " << executable << " on " << desktop->Name() << ": "
                   << (seen.ended ? "ended " : "still running ") << seen.seconds
-                  << " s after its display, status " << seen.status << ", standard error: \""
-                  << seen.err << "\"" << std::endl;
+                  << " s after its display (its " << children.size() << " child processes "
+                  << (seen.left.empty() ? "gone " : "still there:" + seen.left + ", ")
+                  << childrenSeconds << " s after it), status " << seen.status
+                  << ", standard error: \"" << seen.err << "\"" << std::endl;
         return seen;
     };
     const DisplayEnd program = underThis(ProgramPath());
@@ -254,7 +259,6 @@ void OnDesktop::ExpectEndsWithItsDisplayAsBareSdlDoes(const std::string& baselin
                                << " s after its display ended";
     Report(label + " display-gone-to-exit", program.seconds);
     RecordProperty("status after its display's end", program.status);
-    EXPECT_EQ(program.left, "") << "its child processes left running";
 
     // The baseline, on a desktop made anew.
     EXPECT_TRUE(desktop->Stop().empty());
@@ -268,4 +272,8 @@ void OnDesktop::ExpectEndsWithItsDisplayAsBareSdlDoes(const std::string& baselin
     EXPECT_EQ(EndSeen(program.status, program.err), EndSeen(bare.status, bare.err))
         << "the program's: status " << program.status << ", " << program.err;
     EXPECT_EQ(program.out, bare.out);
+    // No process of its own left but what the bare SDL leaves too: under GNOME 50's shell
+    // libdecor's gtk plugin has GTK's image loader (glycin) run in a process of its own, which
+    // outlives both.
+    EXPECT_EQ(program.left, bare.left) << "its child processes left running";
 }
