@@ -36,7 +36,7 @@ TEST(GnomeWindow, NotRunWithoutGnomeShell) {
 
 namespace {
 
-constexpr const char* kTitle = "Bresenham Line";
+constexpr const char* kTitle = kWindowTitle;
 
 // Where the GNOMEs the room runs on differ, as this one is (its shell's major version, found when
 // the project was configured): GNOME 43 (Debian 12), 48 (Debian 13), 50 (testing).
@@ -241,10 +241,8 @@ TEST_P(GnomeDisplayGone, EndsWithinASecondOfTheShellsEndAsBareSdlDoes) {
     ExpectEndsWithItsDisplayAsBareSdlDoes(BASELINE, GetParam().env, GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, GnomeDisplayGone, testing::ValuesIn(WaylandDisplayGoneRows()),
-                         [](const testing::TestParamInfo<DisplayGoneRow>& param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Drivers, GnomeDisplayGone, testing::ValuesIn(DisplayGoneRows()),
+                         DisplayGoneRowName);
 
 // The program installed with cmake --install into a prefix of the test's own, whose share/ the
 // shell's session reads its applications from, as a user's desktop reads /usr/share.
@@ -274,7 +272,7 @@ TEST_F(GnomeInstalled, ListsTheEntryAmongItsApplicationsAndMatchesTheWindowToIt)
         entry +
         "');"
         " return app ? app.get_name() + '|' + app.get_icon().to_string() : ''; })()");
-    EXPECT_EQ(listed, "\"Bresenham Line|" + std::string(kDesktopEntryId) + "\"")
+    EXPECT_EQ(listed, "\"" + std::string(kTitle) + "|" + kDesktopEntryId + "\"")
         << "the shell's applications have no " << entry << " by that name and icon";
 
     // The session's PATH, which starts with the prefix's bin/; the rest of it stays, as on a
@@ -293,7 +291,7 @@ TEST_F(GnomeInstalled, ListsTheEntryAmongItsApplicationsAndMatchesTheWindowToIt)
         " return app ? app.get_id() + '|' + app.get_name() : ''; })()");
     std::cout << "[ measured ] the shell's application for the window under "
               << TheSdl().description << ": " << matched << std::endl;
-    EXPECT_EQ(matched, "\"" + entry + "|Bresenham Line\"");
+    EXPECT_EQ(matched, "\"" + entry + "|" + kTitle + "\"");
     EndAndExpectCleanExit(*program, seen.window, End::kUserClose, "installed");
 }
 

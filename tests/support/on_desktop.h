@@ -54,22 +54,26 @@ inline const std::vector<Ending>& Endings() {
     return endings;
 }
 
-// A row of a Wayland desktop's end under the program: the driver SDL is named, wayland, or x11
-// through the desktop's Xwayland, which ends with it.
+// How a program is run on a Wayland compositor that goes away under it: under SDL's wayland driver,
+// or under its x11 driver through the compositor's Xwayland, which ends with it. The rows of the
+// display-gone tests of every Wayland compositor (sway, KWin, GNOME's shell).
 struct DisplayGoneRow {
     const char* name;  // a test name
-    bool xwayland;     // the desktop runs Xwayland
+    bool xwayland;     // the compositor runs Xwayland
     std::vector<std::string> env;
 };
 
 inline void PrintTo(const DisplayGoneRow& row, std::ostream* out) { *out << row.name; }
 
-// The rows of each Wayland desktop that runs Xwayland: SDL's wayland driver and its x11 one.
-inline const std::vector<DisplayGoneRow>& WaylandDisplayGoneRows() {
+inline const std::vector<DisplayGoneRow>& DisplayGoneRows() {
     static const std::vector<DisplayGoneRow> rows{
         {"wayland", false, {"SDL_VIDEODRIVER=wayland"}},
         {"x11_through_Xwayland", true, {"SDL_VIDEODRIVER=x11"}}};
     return rows;
+}
+
+inline std::string DisplayGoneRowName(const testing::TestParamInfo<DisplayGoneRow>& param) {
+    return param.param.name;
 }
 
 class OnDesktop : public testing::Test {
