@@ -97,10 +97,11 @@ function(find_tools prefix missing)
   set(${missing} ${absent} PARENT_SCOPE)
 endfunction()
 
-# tests_not_run(TARGET TITLE MACRO WHAT MISSING): where any of them is missing, TARGET as the
-# room's one test that says so, its source seeing MACRO defined as the text "<WHAT> are not
+# tests_not_run(TARGET TITLE MACRO WHAT MISSING [RELEASE]): where any of them is missing, TARGET as
+# the room's one test that says so, its source seeing MACRO defined as the text "<WHAT> are not
 # installed here (missing: <MISSING>)", then how to have them: these desktops' packages are
-# installed only when asked for. In a room that must run, the configuration stops there instead.
+# installed only when asked for, from Debian 13 on, or from RELEASE (12 for GNOME's shell). In a
+# room that must run, the configuration stops there instead.
 function(tests_not_run target title macro what missing)
   list(JOIN missing ", " missing)
   if(must_run_room)
@@ -108,7 +109,11 @@ function(tests_not_run target title macro what missing)
       "installed (missing: ${missing})")
   endif()
   message(STATUS "${title} tests: not run, missing ${missing}")
-  set(how ", which scripts/test --with-desktops installs from Debian 13 on")
+  set(from 13)
+  if(ARGC GREATER 5)
+    set(from ${ARGV5})
+  endif()
+  set(how ", which scripts/test --with-desktops installs from Debian ${from} on")
   target_compile_definitions(${target} PRIVATE
     "${macro}=\"${what} are not installed here (missing: ${missing})${how}\"")
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main project_options)
