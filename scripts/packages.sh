@@ -65,11 +65,12 @@ read_depends check_depends check
 # without recommends).
 build_packages=(make g++ "${build_depends[@]}")
 if [ -n "$debian_release" ]; then
-    build_packages+=($(printf '%s\n' "${check_depends[@]}" | grep '^libdecor-0-plugin-1-'))
+    mapfile -t -O ${#build_packages[@]} build_packages < <(printf '%s\n' "${check_depends[@]}" |
+        grep '^libdecor-0-plugin-1-')
 fi
 # What its tests need besides: the Build-Depends marked <!nocheck>, and the X11 desktops' window
 # managers below.
-test_packages=($(printf '%s\n' "${check_depends[@]}" | grep -v '^libdecor-0-plugin-1-'))
+mapfile -t test_packages < <(printf '%s\n' "${check_depends[@]}" | grep -v '^libdecor-0-plugin-1-')
 # The X11 desktops' own window managers, each run on Xvfb with a session bus of its own
 # (dbus-run-session, in dbus-daemon): Xfce's xfwm4 (4.18 on Debian 12, 4.20 on 13) and Plasma's
 # KWin with its Breeze decoration (kwin_x11: Plasma 5.27's on Debian 12, 6.3 on 13).
