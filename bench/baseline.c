@@ -2,6 +2,7 @@
 /* The demo as a C programmer would write it against SDL alone: the same SDL calls in the same
  * order, each result tested the same way, the same frame, and nothing but SDL and the C library.
  * The yardstick of the whole-program benchmark and of the window tests' timing and memory bounds.
+ * Its title and frame are cmake/window.cmake's, given as macros by the build (window_macros).
  */
 
 #include <SDL.h>
@@ -18,21 +19,23 @@ int main(int argc, char* argv[]) {
     (void)argc;
     (void)argv;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("SDL_Init");
-    SDL_Window* window = SDL_CreateWindow("Bresenham Line", SDL_WINDOWPOS_UNDEFINED,
-                                          SDL_WINDOWPOS_UNDEFINED, 640, 480, SDL_WINDOW_SHOWN);
+    SDL_Window* window =
+        SDL_CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         FRAME_WIDTH, FRAME_HEIGHT, SDL_WINDOW_SHOWN);
     if (window == NULL) Fail("SDL_CreateWindow");
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == NULL) Fail("SDL_CreateRenderer");
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 640, 480);
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, FRAME_WIDTH, FRAME_HEIGHT);
     if (texture == NULL) Fail("SDL_CreateTexture");
 
-    Uint32* pixels = malloc(640 * 480 * sizeof *pixels);
+    Uint32* pixels = malloc(FRAME_WIDTH * FRAME_HEIGHT * sizeof *pixels);
     if (pixels == NULL) Fail("malloc");
-    for (int i = 0; i < 640 * 480; ++i) pixels[i] = 0xFF000000;
-    const float m = 1.0f / 3.0f;
-    for (int x = 0; x <= 30; ++x) pixels[x + (int)(m * (float)x) * 640] = 0xFFFFFFFF;
-    if (SDL_UpdateTexture(texture, NULL, pixels, 640 * 4) != 0) Fail("SDL_UpdateTexture");
+    for (int i = 0; i < FRAME_WIDTH * FRAME_HEIGHT; ++i) pixels[i] = 0xFF000000 | FRAME_BACKGROUND;
+    const float m = 1.0f / (float)FRAME_LINE_RUN;
+    for (int x = 0; x <= FRAME_LINE_LAST_X; ++x)
+        pixels[x + (int)(m * (float)x) * FRAME_WIDTH] = 0xFF000000 | FRAME_LINE_COLOUR;
+    if (SDL_UpdateTexture(texture, NULL, pixels, FRAME_WIDTH * 4) != 0) Fail("SDL_UpdateTexture");
     if (SDL_RenderCopy(renderer, texture, NULL, NULL) != 0) Fail("SDL_RenderCopy");
     SDL_RenderPresent(renderer);
 

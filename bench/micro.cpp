@@ -16,12 +16,13 @@
 #include <vector>
 
 #include "framebuffer/screen.h"
+#include "tests/support/frame.h"  // generated from cmake/window.cmake
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-constexpr float kSlope = 1.0f / 3.0f;
+constexpr int kWidth = kFrameWidth;
+constexpr int kHeight = kFrameHeight;
+constexpr float kSlope = 1.0f / static_cast<float>(kFrameLineRun);
 
 // The demo's row for column x: the line equation in single precision, truncated.
 int LineRow(int x) { return static_cast<int>(kSlope * static_cast<float>(x)); }
@@ -73,7 +74,7 @@ void DemoLine(benchmark::State& state) {
     CScreen& screen = bench.screen;
     const CColor white(255, 255, 255, 255);
     for (auto _ : state) {
-        for (int x = 0; x <= 30; ++x) {
+        for (int x = 0; x <= kFrameLineLastX; ++x) {
             screen.SetPixel(x, LineRow(x), white);
         }
         benchmark::ClobberMemory();
@@ -83,7 +84,7 @@ void DemoLine(benchmark::State& state) {
 void PlainLine(benchmark::State& state) {
     std::vector<Uint32> words(kWidth * kHeight);
     for (auto _ : state) {
-        for (int x = 0; x <= 30; ++x) {
+        for (int x = 0; x <= kFrameLineLastX; ++x) {
             words[LineIndex(x)] = 0xFFFFFFFF;
         }
         benchmark::DoNotOptimize(words.data());
@@ -137,7 +138,7 @@ void ScreenPresent(benchmark::State& state) {
     BenchScreen bench;
     CScreen& screen = bench.screen;
     screen.Clear(CColor(0, 0, 0, 255));
-    for (int x = 0; x <= 30; ++x) {
+    for (int x = 0; x <= kFrameLineLastX; ++x) {
         screen.SetPixel(x, LineRow(x), CColor(255, 255, 255, 255));
     }
     for (auto _ : state) screen.Present();
@@ -156,7 +157,7 @@ void DirectPresent(benchmark::State& state) {
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_BGRA32,
                                              SDL_TEXTUREACCESS_STATIC, kWidth, kHeight);
     std::vector<Uint32> words(kWidth * kHeight, 0xFF000000);
-    for (int x = 0; x <= 30; ++x) {
+    for (int x = 0; x <= kFrameLineLastX; ++x) {
         words[LineIndex(x)] = 0xFFFFFFFF;
     }
     for (auto _ : state) {

@@ -41,9 +41,11 @@ function(bresenham_web_page target)
   configure_file(${PROJECT_SOURCE_DIR}/web/page.html.in ${binary_dir}/${target}.html @ONLY)
 endfunction()
 
+# The frame as cmake/window.cmake defines it.
+math(EXPR line_pixels "${FRAME_LINE_LAST_X} + 1")
 bresenham_web_page(bresenham-line HEADING "${BRESENHAM_NAME}"
-  ABOUT "The canvas shows the program's one frame: a 640 × 480 window painted black, with a short \
-white line of 31 pixels drawn from its top-left corner into the program's own frame buffer and \
+  ABOUT "The canvas shows the program's one frame: a ${FRAME_WIDTH} × ${FRAME_HEIGHT} window painted \
+black, with a short white line of ${line_pixels} pixels drawn from its top-left corner into the program's own frame buffer and \
 shown once."
   COLOPHON "<p id=\"colophon\">${BRESENHAM_NAME} ${PROJECT_VERSION}: the program, built for the \
 web, free under the <a href=\"LICENSE.txt\">zlib licence</a>, with SDL2 built in, free under \

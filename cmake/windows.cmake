@@ -26,7 +26,7 @@ set(rc_file_name "${PROJECT_NAME}${CMAKE_EXECUTABLE_SUFFIX}")
 configure_file(cmake/windows.rc.in bresenham-line.rc @ONLY)
 add_custom_command(OUTPUT bresenham-line-icon.rc
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=bresenham-line-icon.rc -P ${PROJECT_SOURCE_DIR}/data/icon.cmake
-  DEPENDS data/icon.cmake VERBATIM)
+  DEPENDS data/icon.cmake cmake/window.cmake VERBATIM)
 target_sources(bresenham-line PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/bresenham-line.rc)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/bresenham-line.rc PROPERTIES
   OBJECT_DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/bresenham-line-icon.rc)

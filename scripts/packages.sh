@@ -68,15 +68,15 @@ if [ -n "$debian_release" ]; then
     mapfile -t -O ${#build_packages[@]} build_packages < <(printf '%s\n' "${check_depends[@]}" |
         grep '^libdecor-0-plugin-1-')
 fi
-# What its tests need besides: the Build-Depends marked <!nocheck>, and the X11 desktops' window
-# managers below.
+# What its tests need besides: the Build-Depends marked <!nocheck> (the desktops below apart).
 mapfile -t test_packages < <(printf '%s\n' "${check_depends[@]}" | grep -v '^libdecor-0-plugin-1-')
 # The X11 desktops' own window managers, each run on Xvfb with a session bus of its own
 # (dbus-run-session, in dbus-daemon): Xfce's xfwm4 (4.18 on Debian 12, 4.20 on 13) and Plasma's
-# KWin with its Breeze decoration (kwin_x11: Plasma 5.27's on Debian 12, 6.3 on 13).
+# KWin with its Breeze decoration (kwin_x11: Plasma 5.27's on Debian 12, 6.3 on 13). Installed only
+# when asked for, with the desktops below (scripts/test --with-desktops).
+x11_desktop_packages=()
 if [ -n "$debian_release" ]; then
     x11_desktop_packages=(dbus-daemon xfwm4 kwin-x11 kwin-style-breeze)
-    test_packages+=("${x11_desktop_packages[@]}")
 fi
 # The Wayland desktops the window tests start of their own (sway, GNOME's shell, KWin on Wayland):
 # hundreds of packages, so installed only when asked for (scripts/test --with-desktops, as CI's
@@ -92,6 +92,11 @@ if debian_from 13; then
     desktop_packages+=(sway grim jq xwayland libwayland-dev libxkbcommon-dev
         gnome-shell dbus-daemon libglib2.0-bin mutter-common-bin libpng-dev)
 fi
+# And under labwc, the Raspberry Pi's desktop, headless as sway is, its output set with wlr-randr
+# and its windows listed and closed with wlrctl (grim, jq and Xwayland as for sway).
+if debian_from 13; then
+    desktop_packages+=(labwc wlr-randr wlrctl)
+fi
 # And under KDE Plasma's compositor: kwin_wayland with its Breeze decoration, nested in the headless
 # sway above and read back with grim; the tests' client of KWin's own protocols is made with
 # wayland-scanner from plasma-wayland-protocols' and wayland-protocols' files, and the title is
@@ -101,6 +106,14 @@ if debian_from 13; then
     desktop_packages+=(kwin-wayland kwin-style-breeze plasma-wayland-protocols wayland-protocols
         libwayland-bin fonts-dejavu-core)
 fi
+
+# What scripts/test --with-desktops installs: the X11 desktops' window managers and the Wayland
+# desktops, each package once.
+all_desktop_packages=()
+for package in "${x11_desktop_packages[@]}" "${desktop_packages[@]}"; do
+    [[ " ${all_desktop_packages[*]} " == *" $package "* ]] || all_desktop_packages+=("$package")
+done
+unset package
 
 # A desktop session to run the tests from (scripts/in-session), as .ci/run does: an X server with a
 # window manager and a session bus, and from Debian 13 on sway beside them.

@@ -22,8 +22,9 @@ if (!folder || !build) {
 }
 
 // The demo's frame as every room defines it: written out by the build from
-// tests/support/frame.cmake.
+// cmake/window.cmake.
 const frame = await import(pathToFileURL(join(build, "generated/frame.mjs")).href);
+export const { windowTitle, frameWidth, frameHeight, frameLineLastX } = frame;
 
 // The frame's colour 0xRRGGBB at (x, y).
 export function framePixel(x, y) {

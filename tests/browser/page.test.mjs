@@ -11,15 +11,15 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { box, browserName, canvasPixels, compareFrame, contextKinds, driverQuery, drawingQuery,
-  drawsHere, elementPixels, ended, launch, limit, open, setUp, waitForExit, waitForFrame, within }
-  from "./browser.mjs";
+  drawsHere, elementPixels, ended, frameHeight, frameLineLastX, frameWidth, launch, limit, open,
+  setUp, waitForExit, waitForFrame, windowTitle, within } from "./browser.mjs";
 
 const { origin, browser, renderDrivers } = await setUp();
 console.log(`the browser: ${browserName}, ${await browser.version()}`);
 
-const about = "The canvas shows the program's one frame: a 640 × 480 window painted black, " +
-  "with a short white line of 31 pixels drawn from its top-left corner into the program's own " +
-  "frame buffer and shown once.";
+const about = `The canvas shows the program's one frame: a ${frameWidth} × ${frameHeight} window ` +
+  `painted black, with a short white line of ${frameLineLastX + 1} pixels drawn from its top-left ` +
+  "corner into the program's own frame buffer and shown once.";
 
 // The bounding box of each part of the page, in CSS pixels; the status by where it starts, since
 // its width follows its text.
@@ -60,7 +60,7 @@ it("says what it is: heading, sentence, canvas, controls and status, top to bott
     try {
       assert.equal((await waitForFrame(page)).text, "the exact frame");
       assert.deepEqual(await words(page), {
-        heading: "Bresenham Line", about, close: "Close", again: "Run again", status: "Running",
+        heading: windowTitle, about, close: "Close", again: "Run again", status: "Running",
         closeEnabled: true, againEnabled: false,
       });
       const parts = await layout(page);

@@ -9,8 +9,8 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { box, browserHasWebgl, browserName, canvasPixels, closeAndTime, compareFrame,
-  contextKinds, driverQuery, drawsHere, ended, limit, open, pause, setUp, waitForFrame, within }
-  from "./browser.mjs";
+  contextKinds, driverQuery, drawsHere, ended, frameHeight, frameWidth, limit, open, pause, setUp,
+  waitForFrame, windowTitle, within } from "./browser.mjs";
 
 const { origin, browser, renderDrivers } = await setUp();
 console.log(`render drivers of the web SDL: ${renderDrivers.join(", ")}`);
@@ -48,11 +48,11 @@ for (const driver of drawing) {
     }, limit);
     after(() => tab.context.close(), limit);
 
-    it("shows the exact frame on a 640 x 480 canvas", limit, async () => {
+    it(`shows the exact frame on a ${frameWidth} x ${frameHeight} canvas`, limit, async () => {
       const frame = await waitForFrame(tab.page);
       assert.equal(frame.text, "the exact frame");
       assert.deepEqual(await within(5000, "the canvas size",
-        tab.page.evaluate(() => [canvas.width, canvas.height])), [640, 480]);
+        tab.page.evaluate(() => [canvas.width, canvas.height])), [frameWidth, frameHeight]);
     });
 
     // The context a driver draws with tells which one SDL made: no driver named takes the first
@@ -65,10 +65,10 @@ for (const driver of drawing) {
         tab.page.evaluate((kind) => canvas.getContext(kind) !== null, expected)), true);
     });
 
-    it("titles the tab \"Bresenham Line\"", limit, async () => {
+    it(`titles the tab "${windowTitle}"`, limit, async () => {
       const served = await (await fetch(`${origin}/bresenham-line.html`)).text();
-      assert.doesNotMatch(served, /<title>Bresenham Line</, "the page itself gives the title");
-      await tab.page.waitForFunction(() => document.title === "Bresenham Line");
+      assert.ok(!served.includes(`<title>${windowTitle}<`), "the page itself gives the title");
+      await tab.page.waitForFunction((title) => document.title === title, {}, windowTitle);
     });
 
     it("keeps running with the frame unchanged under pointer, clicks and keys", limit, async () => {

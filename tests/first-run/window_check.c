@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: Zlib
 // The window of a program started by someone else, as a user sees it on an X server without a
 // window manager: scripts/test-first-run runs the README's scripts/run in a brand-new Debian root
-// and this on the X server the program shows on. It waits for the top-level window titled
-// "Bresenham Line", then for its frame to be exactly the line (pixel (x, x / 3) white for
-// x = 0 ... 30, the other 307,169 pixels black, at 640 x 480), and then asks the window to close as
-// a window manager does (WM_DELETE_WINDOW). Whether the program then ends with status 0 is for the
-// script, which started it, to see.
+// and this on the X server the program shows on. It waits for the top-level window with the
+// program's title, then for its frame to be exactly the line (pixel (x, x / 3) white for
+// x = 0 ... 30, every other pixel black, at 640 x 480), and then asks the window to close as a
+// window manager does (WM_DELETE_WINDOW). Whether the program then ends with status 0 is for the
+// script, which started it, to see. The title and the frame are cmake/window.cmake's, given as
+// macros where it is built: cc $(window_c_defines) with scripts/identity.sh.
 // usage: window_check SECONDS_FOR_THE_WINDOW   (DISPLAY names the server)
 // Exits 0 once the exact frame was seen and the close asked; 1 when the window did not come in
 // time or its frame was still wrong 30 s after it showed, saying what it saw; 2 on bad usage.
@@ -17,8 +18,12 @@
 #include <string.h>
 #include <time.h>
 
-enum { kWidth = 640, kHeight = 480, kLinePixels = 31 };
-static const char kTitle[] = "Bresenham Line";
+#ifndef WINDOW_TITLE
+#error "built without the window's definition: cc $(window_c_defines) (scripts/identity.sh)"
+#endif
+
+enum { kWidth = FRAME_WIDTH, kHeight = FRAME_HEIGHT, kLinePixels = FRAME_LINE_LAST_X + 1 };
+static const char kTitle[] = WINDOW_TITLE;
 
 static double Now(void) {
     struct timespec t;
@@ -51,7 +56,7 @@ static Window FindWindow(Display* display) {
 }
 
 // How many pixels of the window differ from the frame; the first one in *first. -1 when the window
-// cannot be read or is not 640 x 480.
+// cannot be read or is not of the frame's size.
 static long WrongPixels(Display* display, Window window, char* first, size_t size) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return -1;
@@ -65,11 +70,11 @@ static long WrongPixels(Display* display, Window window, char* first, size_t siz
     for (int y = 0; y < kHeight; y++) {
         for (int x = 0; x < kWidth; x++) {
             const unsigned long pixel = XGetPixel(image, x, y) & 0xffffff;
-            const int onLine = x < kLinePixels && y == (int)((float)x / 3.0f);
-            if (pixel != (onLine ? 0xffffffUL : 0UL)) {
+            const int onLine = x < kLinePixels && y == x / FRAME_LINE_RUN;
+            const unsigned long expected = onLine ? FRAME_LINE_COLOUR : FRAME_BACKGROUND;
+            if (pixel != expected) {
                 if (wrong++ == 0)
-                    snprintf(first, size, "(%d, %d) is #%06lx, not %s", x, y, pixel,
-                             onLine ? "white" : "black");
+                    snprintf(first, size, "(%d, %d) is #%06lx, not #%06lx", x, y, pixel, expected);
             }
         }
     }
@@ -123,9 +128,10 @@ int main(int argc, char** argv) {
         Pause();
     }
     printf(
-        "window_check: the window showed %d white pixels at (x, x / 3) and %d black ones, "
+        "window_check: the window showed %d pixels #%06x at (x, x / %d) and %d of #%06x, "
         "%.1f s after it was found\n",
-        kLinePixels, kWidth * kHeight - kLinePixels, Now() - shown);
+        kLinePixels, FRAME_LINE_COLOUR, FRAME_LINE_RUN, kWidth * kHeight - kLinePixels,
+        FRAME_BACKGROUND, Now() - shown);
     AskToClose(display, window);
     XCloseDisplay(display);
     return 0;

@@ -260,7 +260,8 @@ ShellWindow GnomeShell::WindowOf(pid_t pid) const {
 PlacedWindow GnomeShell::Find(const Process& program) {
     const ShellWindow shown = WindowOf(program.pid);
     PlacedWindow window;
-    if (!shown.found || shown.scale <= 0) return window;
+    if (shown.found && shown.title != kWindowTitle) window.otherTitle = shown.title;
+    if (!shown.found || shown.scale <= 0 || window.otherTitle) return window;
     window.found = true;
     window.id = static_cast<unsigned long>(program.pid);
     window.content = shown.content;

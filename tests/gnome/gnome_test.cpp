@@ -36,7 +36,7 @@ TEST(GnomeWindow, NotRunWithoutGnomeShell) {
 
 namespace {
 
-constexpr const char* kTitle = "Bresenham Line";
+constexpr const char* kTitle = kWindowTitle;
 
 void Pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -207,7 +207,7 @@ TEST_F(GnomeInstalled, ListsTheEntryAmongItsApplicationsAndMatchesTheWindowToIt)
         entry +
         "');"
         " return app ? app.get_name() + '|' + app.get_icon().to_string() : ''; })()");
-    EXPECT_EQ(listed, "\"Bresenham Line|" + std::string(kDesktopEntryId) + "\"")
+    EXPECT_EQ(listed, "\"" + std::string(kTitle) + "|" + kDesktopEntryId + "\"")
         << "the shell's applications have no " << entry << " by that name and icon";
 
     // The session's PATH, which starts with the prefix's bin/; the rest of it stays, as on a
@@ -226,7 +226,7 @@ TEST_F(GnomeInstalled, ListsTheEntryAmongItsApplicationsAndMatchesTheWindowToIt)
         " return app ? app.get_id() + '|' + app.get_name() : ''; })()");
     std::cout << "[ measured ] the shell's application for the window under "
               << TheSdl().description << ": " << matched << std::endl;
-    EXPECT_EQ(matched, "\"" + entry + "|Bresenham Line\"");
+    EXPECT_EQ(matched, "\"" + entry + "|" + kTitle + "\"");
     EndAndExpectCleanExit(*program, seen.window, End::kUserClose, "installed");
 }
 

@@ -2,7 +2,8 @@
 // End to end under KDE Plasma's compositor: the real program on the real SDL, shown by a KWin of
 // the test's own, looked at in captures of KWin's output and in KWin's own report of the window,
 // and driven with KWin's fake input, as a user on a Plasma desktop drives it. KWin draws the title
-// bar itself (its Breeze decoration), for Wayland and X clients alike.
+// bar itself (its Breeze decoration), for Wayland and X clients alike. And KWin going away under
+// the program, against the bare-SDL baseline.
 
 #include <gtest/gtest.h>
 
@@ -130,15 +131,17 @@ bool NotAsAsked(const KWin& kwin) {
     return kwin.Error().find("KWin's output is not as asked") != std::string::npos;
 }
 
-class KdeWindow : public OnDesktop, public testing::WithParamInterface<KdeRow> {
+// A KWin of the test's own, made as Options says. KWin 6.3, nested in sway with its output scaled
+// once it has started, now and then keeps its window in sway at the output's size in pixels and
+// doubles the output again (seen in about one start in four on Debian 13: 4096x3072 at scale 2 in a
+// window of 2048x1536, for 10 s). That is KWin's own start, before the program runs: KWin is
+// started anew, a few times at most, and the row's note says so.
+class OnKWin : public OnDesktop {
 protected:
-    // KWin 6.3, nested in sway with its output scaled once it has started, now and then keeps its
-    // window in sway at the output's size in pixels and doubles the output again (seen in about
-    // one start in four on Debian 13: 4096x3072 at scale 2 in a window of 2048x1536, for 10 s).
-    // That is KWin's own start, before the program runs: KWin is started anew, a few times at
-    // most, and the row's note says so.
+    virtual KWinOptions Options() const = 0;
+
     std::unique_ptr<Desktop> MakeDesktop() override {
-        const KWinOptions options{GetParam().scale, GetParam().bothDisplays};
+        const KWinOptions options = Options();
         auto made = std::make_unique<KWin>(options);
         std::string restarts;
         for (int start = 1; start < kKWinStarts && NotAsAsked(*made); ++start) {
@@ -154,6 +157,11 @@ protected:
     }
 
     KWin* kwin = nullptr;
+};
+
+class KdeWindow : public OnKWin, public testing::WithParamInterface<KdeRow> {
+protected:
+    KWinOptions Options() const override { return {GetParam().scale, GetParam().bothDisplays}; }
 };
 
 // The frame, the window's place and size in the capture and in KWin's report, KWin's title bar,
@@ -277,6 +285,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, KdeWindow, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<KdeRow>& param) {
                              return std::string(param.param.name);
                          });
+
+// KWin going away under the program as it waits, under each driver (DisplayGoneRows): SDL's
+// wayland driver on KWin itself, or its x11 driver through KWin's Xwayland, which ends with KWin.
+class KWinGone : public OnKWin, public testing::WithParamInterface<DisplayGoneRow> {
+protected:
+    KWinOptions Options() const override { return {1, GetParam().xwayland}; }
+};
+
+// The program ends as SDL ends there, as the bare-SDL baseline shows on a KWin of its own.
+TEST_P(KWinGone, EndsWithinASecondOfKWinsEndAsBareSdlDoes) {
+    ExpectEndsWithItsDisplayAsBareSdlDoes(BASELINE, GetParam().env, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, KWinGone, testing::ValuesIn(DisplayGoneRows()),
+                         DisplayGoneRowName);
 
 }  // namespace
 

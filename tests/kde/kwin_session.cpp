@@ -286,10 +286,11 @@ KWinWindow KWin::Report(pid_t pid) const {
             seen.frame.height >> seen.client.x >> seen.client.y >> seen.client.width >>
             seen.client.height >> seen.appId;
         std::getline(fields >> std::ws, seen.title);
-        if (fields && seen.pid == pid && seen.title == "Bresenham Line") {
+        if (fields && seen.pid == pid && seen.title == kWindowTitle) {
             seen.found = true;
             return seen;
         }
+        if (fields && seen.pid == pid) window = seen;  // titled otherwise: not found, as it is
     }
     return window;
 }
@@ -297,6 +298,7 @@ KWinWindow KWin::Report(pid_t pid) const {
 PlacedWindow KWin::Find(const Process& program) {
     const KWinWindow reported = Report(program.pid);
     PlacedWindow window;
+    if (!reported.found && reported.pid == program.pid) window.otherTitle = reported.title;
     if (!reported.found) return window;
     window.found = true;
     window.id = static_cast<unsigned long>(reported.pid);
@@ -377,6 +379,13 @@ bool KWin::Close(const Process&, const PlacedWindow& window) {
     return Play({at, "press", "release"}).empty();
 }
 
+bool KWin::EndDisplay() {
+    if (!kwin || !kwin->Running()) return false;
+    startedByKWin = Descendants({kwin->pid});
+    kwin->Signal(SIGTERM);
+    return true;
+}
+
 std::vector<std::string> KWin::Stop() {
     std::vector<std::string> killed;
     if (background) {
@@ -387,8 +396,10 @@ std::vector<std::string> KWin::Stop() {
         background.reset();
     }
     if (kwin) {
-        // What KWin started (Xwayland) goes with it; whatever is left is stopped by its pid.
-        const std::set<pid_t> started = Descendants({kwin->pid});
+        // What KWin started (Xwayland) goes with it; whatever is left is stopped by its pid, and
+        // so is what it had started before its display was ended.
+        std::set<pid_t> started = Descendants({kwin->pid});
+        started.insert(startedByKWin.begin(), startedByKWin.end());
         kwin->Signal(SIGTERM);
         if (!kwin->WaitExit(10)) killed.push_back(std::to_string(kwin->pid) + " kwin_wayland");
         kwin.reset();

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,9 +66,12 @@ public:
     // The user's close: the pointer to the close button that the title bar shows at its right end
     // (found in a capture of the bar), and a click there.
     bool Close(const Process& program, const PlacedWindow& window) override;
+    // KWin ended with SIGTERM, its Xwayland going with it; sway, its host, stays for Stop.
+    bool EndDisplay() override;
     std::vector<std::string> Stop() override;
 
-    // KWin's own report of the process's window titled "Bresenham Line".
+    // KWin's own report of the process's window titled kWindowTitle; where it has one titled
+    // otherwise, that one, not found.
     KWinWindow Report(pid_t pid) const;
     // Plays kwin_client's actions through KWin's fake input ("move:X,Y" in screen pixels here, the
     // others as kwin_client reads them); gives what went wrong, or "" once KWin took them all.
@@ -102,4 +106,5 @@ private:
     RuntimeFolder runtime;       // dropped after KWin, which is stopped first
     std::unique_ptr<Process> kwin;
     std::unique_ptr<Process> background;
+    std::set<pid_t> startedByKWin;  // what KWin had started when its display was ended
 };

@@ -2,15 +2,20 @@
 // The checks the other rooms make of the program, fed known-good and known-bad cases: a check that
 // passes the bad case would leave every room that relies on it green over a real fault.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/on_desktop.h"
 #include "tests/support/process.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/title_bar.h"
@@ -72,6 +77,125 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"StillChanging", {kWrong, kOtherWrong}, Waited::kTimedOut, true},
         PictureCase{"WrongThenGoneThenWrong", {kWrong, kWrong, kNothing}, Waited::kTimedOut, true}),
     [](const testing::TestParamInfo<PictureCase>& param) { return std::string(param.param.name); });
+
+// The frame exactly as the program draws it.
+Picture ExactFrame() {
+    Picture frame{
+        kFrameWidth, kFrameHeight,
+        std::vector<uint32_t>(static_cast<size_t>(kFrameWidth * kFrameHeight), kFrameBackground),
+        ""};
+    for (int x = 0; x <= kFrameLineLastX; ++x) {
+        frame.pixels[static_cast<size_t>(x / kFrameLineRun * kFrameWidth + x)] = kFrameLineColour;
+    }
+    return frame;
+}
+
+// A desktop whose one window is scripted look by look: the title it has at each look (none: no
+// window yet), the last repeated from then on. Under the program's title it shows the exact frame.
+class ScriptedDesktop : public Desktop {
+public:
+    explicit ScriptedDesktop(std::vector<std::optional<std::string> > scripted)
+        : titles(std::move(scripted)) {}
+
+    std::string Name() const override { return "the scripted desktop"; }
+    std::string Error() const override { return ""; }
+    std::vector<std::string> ClientEnv() const override { return {}; }
+    double StartTimeout() const override { return kStartSeconds; }
+    PlacedWindow Find(const Process&) override {
+        const std::optional<std::string>& title = titles[std::min(looks++, titles.size() - 1)];
+        PlacedWindow window;
+        if (!title) return window;
+        if (*title != kWindowTitle) {
+            window.otherTitle = title;
+            return window;
+        }
+        window.found = true;
+        window.content = window.frame = {0, 0, kFrameWidth, kFrameHeight};
+        window.unitsWidth = kFrameWidth;
+        window.unitsHeight = kFrameHeight;
+        return window;
+    }
+    Picture Capture(const Rect&) override { return ExactFrame(); }
+    bool Close(const Process&, const PlacedWindow&) override { return false; }
+    std::vector<std::string> Stop() override { return {}; }
+
+    // Well past kSettledSeconds, so that a title that stays ends the wait first.
+    static constexpr double kStartSeconds = kSettledSeconds + 4;
+
+private:
+    std::vector<std::optional<std::string> > titles;
+    size_t looks = 0;
+};
+
+// The wait for the program's frame on a desktop whose window is titled as a case says: what the
+// wait's failure must say (empty: no failure), and whether it comes before the start's time is up.
+struct TitleCase {
+    const char* name;
+    std::vector<std::optional<std::string> > titles;
+    std::string failure;
+    bool fast;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* out) { *out << c.name; }
+
+class WaitingForTheTitle : public OnDesktop, public testing::WithParamInterface<TitleCase> {
+protected:
+    std::unique_ptr<Desktop> MakeDesktop() override {
+        return std::make_unique<ScriptedDesktop>(GetParam().titles);
+    }
+};
+
+TEST_P(WaitingForTheTitle, FailsAsSoonAsAnotherTitleStaysNamingIt) {
+    const TitleCase& c = GetParam();
+    Process program([] { std::this_thread::sleep_for(std::chrono::seconds(30)); });
+    testing::TestPartResultArray failures;
+    const auto start = Clock::now();
+    {
+        const testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        WaitForFrame(program);
+    }
+    const double took = SecondsSince(start);
+    std::string said;
+    for (int i = 0; i < failures.size(); ++i) said += failures.GetTestPartResult(i).message();
+    if (c.failure.empty()) {
+        EXPECT_EQ(failures.size(), 0) << said;
+    } else {
+        EXPECT_NE(said.find(c.failure), std::string::npos) << said;
+    }
+    if (c.fast) {
+        EXPECT_LT(took, kSettledSeconds + 1.5) << said;
+    } else {
+        EXPECT_GE(took, ScriptedDesktop::kStartSeconds) << said;
+    }
+}
+
+const std::string kRightTitle = kWindowTitle;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaitingForTheTitle,
+    testing::Values(
+        // Another title that stays is what the program shows: the wait fails then, naming it.
+        TitleCase{"AnotherTitle",
+                  {std::nullopt, "Bresenham line"},
+                  "the scripted desktop shows a window titled \"Bresenham line\", not \"" +
+                      kRightTitle + "\" (the same on every look for",
+                  true},
+        TitleCase{"NoTitle",
+                  {""},
+                  "the scripted desktop shows a window titled \"\", not \"" + kRightTitle + "\"",
+                  true},
+        // A title that gives way to the program's is waited past, as a drawing that changes is.
+        TitleCase{"AnotherTitleFirst",
+                  {std::nullopt, "", "", "", "Bresenham line", "Bresenham line", kRightTitle},
+                  "",
+                  true},
+        // No window at all is waited for until the time is up.
+        TitleCase{"NoWindow",
+                  {std::nullopt},
+                  "the scripted desktop shows no window titled \"" + kRightTitle + "\"",
+                  false}),
+    [](const testing::TestParamInfo<TitleCase>& param) { return std::string(param.param.name); });
 
 // The busy-core check, on a child that spins and on one that sleeps: only the first is runnable.
 TEST(MainThreadActivity, TellsASpinningProgramFromASleepingOne) {

@@ -84,7 +84,8 @@ OnATerminalTheLineIsRewrittenInPlace)
     printf '%s\n' "$out" | sed -n l
     expect "its line showed the time as it went" grep -qE $'\033\\[KWaiting \\.\\.\\. 3[0-2] s' <<<"$out"
     expect "it was rewritten in place, with no line of its own" lacks 'so far' "$out"
-    expect "then its end, cleared of it" grep -qF $'\033[KWaiting: done in 33 s' <<<"$out"
+    # The shell counts whole seconds, so a 33 s sleep that starts late in a second ends as 34.
+    expect "then its end, cleared of it" grep -qE $'\033\\[KWaiting: done in 3[34] s' <<<"$out"
     ;;
 *)
     echo "no case $case" >&2

@@ -7,6 +7,7 @@
 // implementation of Desktop; OnDesktop (tests/support/on_desktop.h) runs the real program on any
 // of them, waits for its frame, ends it and checks its clean exit.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct PlacedWindow {
     double scale = 1;      // screen pixels per desktop unit on its output
     int unitsWidth = 0;    // the content's size in the desktop's units (== content at scale 1)
     int unitsHeight = 0;
+    // Where found is false but the program's window is shown (found by its process, or as the only
+    // new client window) under a title other than the program's: that title.
+    std::optional<std::string> otherTitle;
 };
 
 class Desktop {
@@ -56,8 +60,8 @@ public:
     virtual double StartTimeout() const { return kStartTimeout; }
     virtual double CloseTimeout() const { return kCloseTimeout; }
 
-    // The window titled "Bresenham Line" of that process, where it is shown; found false while
-    // there is none.
+    // The window of that process titled as the program titles it (kWindowTitle), where it is
+    // shown; found false while there is none, with otherTitle set where it is shown under another.
     virtual PlacedWindow Find(const Process& program) = 0;
     // What the screen shows in that area, in its own pixels, clipped to the screen; empty with the
     // reason in its error where it could not be read.

@@ -9,8 +9,7 @@
 #include <sstream>
 #include <string>
 
-// The entry's id, its file name in data/ (and in share/applications/) without ".desktop".
-inline const char* const kDesktopEntryId = "bresenham-line";
+#include "tests/support/frame.h"  // kDesktopEntryId: the entry's file name without ".desktop"
 
 inline std::map<std::string, std::string> DesktopEntryKeys(const std::string& text) {
     std::map<std::string, std::string> keys;

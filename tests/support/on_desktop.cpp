@@ -38,6 +38,13 @@ std::string Said(const std::string& err) {
     return std::regex_replace(err, lost, "(Xlib: the X connection is lost)\n");
 }
 
+const std::string kTitle = kWindowTitle;
+
+// What a desktop that shows the program's window under another title shows.
+std::string Misnamed(const std::string& title) {
+    return " shows a window titled \"" + title + "\", not \"" + kTitle + "\"";
+}
+
 // Screen pixels that an edge of a window covers, whole or in part, at a fractional scale.
 int Covered(int units, double scale) { return static_cast<int>(std::ceil(units * scale - 1e-9)); }
 
@@ -132,7 +139,8 @@ SeenFrame OnDesktop::WaitForFrame(Process& program, Deadline& deadline,
         if (!program.Running()) return Look{true, false, {}};
         seen = LookNow(program, expected);
         const PlacedWindow& w = seen.window;
-        if (!w.found) return Look{};
+        // The program titles its window once, so another title that stays is what it shows.
+        if (!w.found) return w.otherTitle ? Look{false, true, Misnamed(*w.otherTitle)} : Look{};
         const bool sized =
             w.unitsWidth == expected.unitsWidth && w.unitsHeight == expected.unitsHeight;
         return Look{seen.shown, sized && Drawn(seen.frame),
@@ -143,7 +151,9 @@ SeenFrame OnDesktop::WaitForFrame(Process& program, Deadline& deadline,
                                ", output: " + program.Out() +
                                err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
     const PlacedWindow& w = seen.window;
-    EXPECT_TRUE(w.found) << desktop->Name() << " shows no window titled \"Bresenham Line\""
+    EXPECT_TRUE(w.found) << desktop->Name()
+                         << (w.otherTitle ? Misnamed(*w.otherTitle)
+                                          : " shows no window titled \"" + kTitle + "\"")
                          << HowItEnded(waited, &deadline) << output;
     if (!w.found) return seen;
     EXPECT_EQ(Size(w.unitsWidth, w.unitsHeight), Size(expected.unitsWidth, expected.unitsHeight))

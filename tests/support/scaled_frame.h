@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/frame.h"  // generated from tests/support/frame.cmake
+#include "tests/support/frame.h"  // generated from cmake/window.cmake
 
 // A picture: width x height pixels 0xRRGGBB, row by row from the top; empty, with
 // the reason in error, where none could be read.

@@ -3,6 +3,7 @@
 
 #include "tests/support/title_bar.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -62,4 +63,33 @@ int CloseButton(const TitleBar& bar) {
     const auto [first, last] = bar.runs.back();
     if (last - first > bar.height || first < bar.width - 2 * bar.height) return -1;
     return (first + last) / 2;
+}
+
+bool FindCloseButton(Desktop& desktop, const PlacedWindow& window, int& x, int& y,
+                     std::string& why) {
+    const Rect strip{window.content.x, window.frame.y, window.content.width,
+                     window.content.y - window.frame.y};
+    if (strip.height < 8) {
+        why = desktop.Name() + " draws no title bar above the window (" +
+              std::to_string(strip.height) + " pixels)";
+        return false;
+    }
+    const Picture picture = desktop.Capture(strip);
+    if (!picture.error.empty()) {
+        why = picture.error;
+        return false;
+    }
+    // A title's words are closer than a third of the bar's height, its buttons farther apart.
+    const TitleBar bar = ReadTitleBar(picture, strip.height / 3);
+    const bool titled = std::any_of(bar.runs.begin(), bar.runs.end(), [&](const auto& run) {
+        return run.second - run.first > bar.height;
+    });
+    const int column = CloseButton(bar);
+    if (!titled || column < 0) {
+        why = desktop.Name() + "'s title bar shows no title and close button: " + Describe(bar);
+        return false;
+    }
+    x = strip.x + column;
+    y = strip.y + strip.height / 2;
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/desktop.h"
 #include "tests/support/scaled_frame.h"
 
 // What a picture of the strip above a window's content shows: the colour of most of its pixels,
@@ -34,3 +35,12 @@ bool HasTitle(const TitleBar& bar);
 // The close button: the last run, no wider than the bar is high, within two heights of its right
 // end; its centre's column, or -1.
 int CloseButton(const TitleBar& bar);
+
+// Where the close button of the title bar above a window shows on a desktop's screen, found in the
+// desktop's capture of the strip above the window's content (across the content's columns, inside
+// the frame's edges) as a user finds it there: a title (the one run wider than the bar is high;
+// centred between buttons that differ from one desktop to another, so only its width tells it) and
+// a close button after it. The middle of the button in the screen's pixels; false, with what was
+// seen in why, where there is none.
+bool FindCloseButton(Desktop& desktop, const PlacedWindow& window, int& x, int& y,
+                     std::string& why);

@@ -3,6 +3,7 @@
 
 #include "tests/support/xsession.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -15,10 +16,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "tests/support/child.h"
-#include "tests/support/title_bar.h"
 
 namespace {
 
@@ -65,9 +66,11 @@ void XServer::Stop() {
 
 namespace {
 
-// The viewable window with this title under parent, or None. Without a window manager it is a
-// child of the root; a window manager puts it in a frame of its own.
-Window FindUnder(Display* x, Window parent, const char* title) {
+// The first viewable window under parent that has a title and that wanted takes (given it and its
+// title), or None; its title in title. Without a window manager a client's window is a child of the
+// root; a window manager puts it in a frame of its own.
+Window FindUnder(Display* x, Window parent, const std::function<bool(Window, const char*)>& wanted,
+                 std::string* title) {
     Window root = 0;
     Window up = 0;
     Window* children = nullptr;
@@ -78,22 +81,53 @@ Window FindUnder(Display* x, Window parent, const char* title) {
         char* name = nullptr;
         XWindowAttributes attributes;
         if (XFetchName(x, children[i], &name) != 0 && name != nullptr &&
-            std::strcmp(name, title) == 0 &&
-            XGetWindowAttributes(x, children[i], &attributes) != 0 &&
+            wanted(children[i], name) && XGetWindowAttributes(x, children[i], &attributes) != 0 &&
             attributes.map_state == IsViewable) {
             found = children[i];
+            *title = name;
         }
         if (name != nullptr) XFree(name);
-        if (found == None) found = FindUnder(x, children[i], title);
+        if (found == None) found = FindUnder(x, children[i], wanted, title);
     }
     if (children != nullptr) XFree(children);
     return found;
 }
 
+// The process that made a window, as it says in _NET_WM_PID (SDL's X11 driver sets it); 0 where
+// unsaid.
+unsigned long PidOf(Display* x, Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x, window, XInternAtom(x, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                       &type, &format, &items, &after, &data);
+    unsigned long pid = 0;
+    if (data != nullptr && format == 32 && items == 1) {
+        pid = *reinterpret_cast<unsigned long*>(data);  // Xlib keeps 32-bit items as longs
+    }
+    if (data != nullptr) XFree(data);
+    return pid;
+}
+
 }  // namespace
 
 Window FindWindow(Display* x, const char* title) {
-    return FindUnder(x, DefaultRootWindow(x), title);
+    std::string found;
+    return FindUnder(
+        x, DefaultRootWindow(x),
+        [title](Window, const char* name) { return std::strcmp(name, title) == 0; }, &found);
+}
+
+std::optional<std::string> TitleOfWindowOf(Display* x, pid_t pid) {
+    std::string title;
+    const Window window = FindUnder(
+        x, DefaultRootWindow(x),
+        [x, pid](Window w, const char*) { return PidOf(x, w) == static_cast<unsigned long>(pid); },
+        &title);
+    if (window == None) return std::nullopt;
+    return title;
 }
 
 void RequestClose(Display* x, Window window) {
@@ -278,11 +312,14 @@ std::vector<std::string> XvfbDesktop::Command(std::vector<std::string> argv) con
     return Emulated(argv);
 }
 
-PlacedWindow XvfbDesktop::Find(const Process&) {
+PlacedWindow XvfbDesktop::Find(const Process& program) {
     PlacedWindow placed;
     if (server.x == nullptr) return placed;
-    const Window window = FindWindow(server.x, "Bresenham Line");
-    if (window == None) return placed;
+    const Window window = FindWindow(server.x, kWindowTitle);
+    if (window == None) {
+        placed.otherTitle = TitleOfWindowOf(server.x, program.pid);
+        return placed;
+    }
     placed.content = OnRoot(server.x, window);
     if (placed.content.width == 0) return placed;
     placed.found = true;
@@ -362,38 +399,6 @@ bool XvfbDesktop::EndDisplay() {
     }
     if (server.x == nullptr) return false;
     server.Stop();
-    return true;
-}
-
-bool XvfbDesktop::CloseButton(const PlacedWindow& window, int& rootX, int& rootY,
-                              std::string& why) {
-    // The bar's strip above the content, across the content's columns: inside the frame's edges.
-    const Rect strip{window.content.x, window.frame.y, window.content.width,
-                     window.content.y - window.frame.y};
-    if (strip.height < 8) {
-        why = Name() + " draws no title bar above the window (" + std::to_string(strip.height) +
-              " pixels)";
-        return false;
-    }
-    const Picture picture = Capture(strip);
-    if (!picture.error.empty()) {
-        why = picture.error;
-        return false;
-    }
-    // A title's words are closer than a third of the bar's height, its buttons farther apart. The
-    // title is centred between the buttons on either side, which differ from one desktop to
-    // another, so only its width tells it.
-    const TitleBar bar = ReadTitleBar(picture, strip.height / 3);
-    const bool titled = std::any_of(bar.runs.begin(), bar.runs.end(), [&](const auto& run) {
-        return run.second - run.first > bar.height;
-    });
-    const int column = ::CloseButton(bar);
-    if (!titled || column < 0) {
-        why = Name() + "'s title bar shows no title and close button: " + Describe(bar);
-        return false;
-    }
-    rootX = strip.x + column;
-    rootY = strip.y + strip.height / 2;
     return true;
 }
 

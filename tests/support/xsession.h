@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ private:
 // The viewable window with this title, wherever it is in the tree of windows; None if there is
 // none.
 Window FindWindow(Display* x, const char* title);
+
+// The title of a viewable window that the process says it made (its _NET_WM_PID), where it shows
+// one.
+std::optional<std::string> TitleOfWindowOf(Display* x, pid_t pid);
 
 // Sends the close request that a window manager sends when the user clicks the close button.
 void RequestClose(Display* x, Window window);
@@ -69,10 +74,6 @@ public:
     bool Close(const Process& program, const PlacedWindow& window) override;
     std::vector<std::string> Stop() override;
 
-    // Where the window manager draws the close button of the window's title bar, as a user sees
-    // it: the last mark across the strip above the content, read from the screen's pixels; false
-    // with what the strip shows in why where there is none.
-    bool CloseButton(const PlacedWindow& window, int& rootX, int& rootY, std::string& why);
     // A click of the first pointer button at (rootX, rootY), through XTest; the time of its end.
     Clock::time_point Click(int rootX, int rootY);
     // Ends the X server under its clients; Stop still ends what the window manager started, where

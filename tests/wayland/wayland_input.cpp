@@ -12,9 +12,11 @@
 // "wayland_input --globals" instead prints the name of each global that the compositor offers, one
 // a line, and ends.
 //
-// Actions: "move:X,Y" moves the pointer to (X, Y) of the 1024 x 768 output; "key:CODE" presses and
-// releases the key of that Linux input code (KEY_A is 30). The pointer starts at (1023, 767).
+// Actions: "move:X,Y" moves the pointer to (X, Y) of the 1024 x 768 output; "click" presses and
+// releases the pointer's left button where it is; "key:CODE" presses and releases the key of that
+// Linux input code (KEY_A is 30). The pointer starts at (1023, 767).
 
+#include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -54,7 +56,7 @@ const wl_message pointer_requests[] = {
 };
 const wl_interface virtual_pointer_interface = {"zwlr_virtual_pointer_v1", 1, 9,
                                                 pointer_requests,          0, nullptr};
-enum PointerRequest : uint32_t { kMotionAbsolute = 1, kFrame = 4 };
+enum PointerRequest : uint32_t { kMotionAbsolute = 1, kButton = 2, kFrame = 4 };
 
 const wl_interface* keyboard_manager_types[] = {&wl_seat_interface, &virtual_keyboard_interface};
 const wl_message keyboard_manager_requests[] = {
@@ -140,6 +142,14 @@ bool Play(const std::string& action, wl_proxy* pointer, wl_proxy* keyboard) {
     if (std::sscanf(action.c_str(), "move:%u,%u", &x, &y) == 2) {
         wl_proxy_marshal(pointer, kMotionAbsolute, Now(), x, y, kOutputWidth, kOutputHeight);
         wl_proxy_marshal(pointer, kFrame);
+        return true;
+    }
+    if (action == "click") {
+        for (const uint32_t state :
+             {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
+            wl_proxy_marshal(pointer, kButton, Now(), BTN_LEFT, state);
+            wl_proxy_marshal(pointer, kFrame);
+        }
         return true;
     }
     if (std::sscanf(action.c_str(), "key:%u", &code) == 1) {

@@ -14,8 +14,6 @@ TEST(WaylandWindow, NotRunWithoutSway) {
 
 #else
 
-#include <linux/input-event-codes.h>
-
 #include <SDL.h>
 #include <csignal>
 #include <cstring>
@@ -26,23 +24,9 @@ TEST(WaylandWindow, NotRunWithoutSway) {
 #include "tests/support/desktop_entry.h"
 #include "tests/support/sdl_in_use.h"
 #include "tests/wayland/on_sway.h"
+#include "tests/wayland/virtual_input.h"
 
 namespace {
-
-// Pointer motion over the window, across its last pixel and off it, then key presses, among them
-// those that close windows elsewhere.
-std::vector<std::string> InputActions() {
-    std::vector<std::string> actions{WAYLAND_INPUT};
-    // It ends off the window and the captured part, where sway draws the cursor.
-    for (const char* move :
-         {"move:10,10", "move:320,240", "move:639,479", "move:200,100", "move:1000,750"}) {
-        actions.emplace_back(move);
-    }
-    for (const int key : {KEY_A, KEY_ESC, KEY_ENTER, KEY_SPACE, KEY_Q, KEY_F4}) {
-        actions.push_back("key:" + std::to_string(key));
-    }
-    return actions;
-}
 
 class NativeWayland : public OnSway,
                       public testing::WithParamInterface<std::tuple<Driver, Ending> > {};
@@ -53,10 +37,9 @@ TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
     const Driver& driver = std::get<0>(GetParam());
     const Ending& ending = std::get<1>(GetParam());
     // The pointer and keyboard are there before the program starts, as on a desktop.
-    Process input(InputActions(), sway->ClientEnv());
-    ASSERT_TRUE(WaitFor(10, [&] { return input.Out() == "ready\n" || !input.Running(); }) &&
-                input.Running())
-        << "the virtual pointer and keyboard were not made: " << input.Out() << input.Err();
+    VirtualInput input(WAYLAND_INPUT, InputActions(), sway->ClientEnv());
+    std::string why;
+    ASSERT_TRUE(input.Ready(why)) << "the virtual pointer and keyboard were not made: " << why;
 
     std::vector<std::string> env{"SDL_VIDEODRIVER=wayland"};
     env.insert(env.end(), driver.env.begin(), driver.env.end());
@@ -87,10 +70,7 @@ TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
     RecordProperty("app id", window.appId);
     EXPECT_EQ(window.appId, kDesktopEntryId) << "under " << TheSdl().description;
 
-    input.Signal(SIGUSR1);
-    ASSERT_TRUE(WaitFor(10, [&] { return input.Out() == "ready\ndone\n" || !input.Running(); }))
-        << "the compositor did not take the input";
-    ASSERT_EQ(input.Out(), "ready\ndone\n") << input.Err();
+    ASSERT_TRUE(input.Play(why)) << "the compositor did not take the input: " << why;
     EXPECT_FALSE(program->WaitExit(0.5)) << "ended on input with status " << program->status;
     const Toplevel moved = FindToplevel(*sway);
     EXPECT_TRUE(moved.found && moved.x == 0 && moved.y == 0)
@@ -150,16 +130,8 @@ TEST_F(BothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
     EndAndExpectCleanExit(*program, LookNow(*program).window, End::kUserClose, "both-displays");
 }
 
-// A display that goes away: sway ended under the program as it waits, under SDL's wayland driver,
-// and under its x11 driver through sway's Xwayland, which ends with sway.
-struct DisplayGoneRow {
-    const char* name;  // a test name
-    bool xwayland;
-    std::vector<std::string> env;
-};
-
-void PrintTo(const DisplayGoneRow& row, std::ostream* out) { *out << row.name; }
-
+// A display that goes away: sway ended under the program as it waits, under each driver
+// (DisplayGoneRows).
 class DisplayGone : public OnSway, public testing::WithParamInterface<DisplayGoneRow> {
 protected:
     bool WithXwayland() const override { return GetParam().xwayland; }
@@ -170,13 +142,8 @@ TEST_P(DisplayGone, EndsWithinASecondOfSwaysEndAsBareSdlDoes) {
     ExpectEndsWithItsDisplayAsBareSdlDoes(BASELINE, GetParam().env, GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drivers, DisplayGone,
-    testing::Values(DisplayGoneRow{"wayland", false, {"SDL_VIDEODRIVER=wayland"}},
-                    DisplayGoneRow{"x11_through_Xwayland", true, {"SDL_VIDEODRIVER=x11"}}),
-    [](const testing::TestParamInfo<DisplayGoneRow>& param) {
-        return std::string(param.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Drivers, DisplayGone, testing::ValuesIn(DisplayGoneRows()),
+                         DisplayGoneRowName);
 
 }  // namespace
 

@@ -65,14 +65,64 @@ Picture ParsePpm(const std::string& ppm) {
     return picture;
 }
 
-Sway::Sway(bool xwayland, const SwayOutput& wanted) : output(wanted), runtime("sway-runtime") {
+HeadlessCompositor::HeadlessCompositor(const std::string& prefix) : runtime(prefix + "-runtime") {}
+
+HeadlessCompositor::~HeadlessCompositor() { Stop(); }
+
+void HeadlessCompositor::Start(const std::vector<std::string>& argv,
+                               const std::vector<std::string>& env) {
+    program = argv.front();
+    std::vector<std::string> all{"XDG_RUNTIME_DIR=" + runtime.Path(),
+                                 "WLR_BACKENDS=headless",
+                                 "WLR_RENDERER=pixman",
+                                 "WLR_LIBINPUT_NO_DEVICES=1",
+                                 "WAYLAND_DISPLAY",
+                                 "WAYLAND_SOCKET",
+                                 "DISPLAY",
+                                 "SWAYSOCK"};
+    all.insert(all.end(), env.begin(), env.end());
+    compositor = std::make_unique<Process>(argv, all);
+}
+
+void HeadlessCompositor::SayWhyNotUp(bool up, double seconds, const std::string& state) {
+    if (!compositor->Running()) {
+        error = program + " ended with status " + std::to_string(compositor->status) + ": " +
+                compositor->Err();
+    } else if (!up) {
+        error = program + " not ready within " + std::to_string(seconds) + " s (" + state +
+                "): " + compositor->Err();
+    }
+}
+
+std::vector<std::string> HeadlessCompositor::Stop() {
+    if (compositor == nullptr) return {};
+    const std::string entry = std::to_string(compositor->pid) + " " + program;
+    compositor->Signal(SIGTERM);
+    const bool ended = compositor->WaitExit(10);
+    compositor.reset();  // killed if it is still there
+    if (ended) return {};
+    return {entry};
+}
+
+bool HeadlessCompositor::EndDisplay() {
+    if (compositor == nullptr || !compositor->Running()) return false;
+    compositor->Signal(SIGTERM);
+    return true;
+}
+
+std::vector<std::string> HeadlessCompositor::ClientEnv() const {
+    return {"XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=" + waylandDisplay,
+            "WAYLAND_SOCKET", "SWAYSOCK", x11Display.empty() ? "DISPLAY" : "DISPLAY=" + x11Display};
+}
+
+std::string HeadlessCompositor::Run(const std::vector<std::string>& argv, int* status) const {
+    return RunToEnd(argv, ClientEnv(), status);
+}
+
+Sway::Sway(bool xwayland, const SwayOutput& wanted) : HeadlessCompositor("sway"), output(wanted) {
     const std::string& runtimeDir = runtime.Path();
     { std::ofstream(runtimeDir + "/config") << Config(runtimeDir, xwayland, output); }
-    compositor = std::make_unique<Process>(
-        std::vector<std::string>{"sway", "--config", runtimeDir + "/config"},
-        std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtimeDir, "WLR_BACKENDS=headless",
-                                 "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
-                                 "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "SWAYSOCK"});
+    Start({"sway", "--config", runtimeDir + "/config"}, {});
 
     // Ready once both sockets are there, the output answers through IPC at its size and, with
     // Xwayland, its display has been handed out.
@@ -95,57 +145,46 @@ Sway::Sway(bool xwayland, const SwayOutput& wanted) : output(wanted), runtime("s
                                 "\\(.scale * 1000 | round)\"'"}));
         return reported == OutputLine(output);
     });
-    if (!compositor->Running()) {
-        error = "sway ended with status " + std::to_string(compositor->status) + ": " +
-                compositor->Err();
-    } else if (!up) {
-        error = "sway not ready within " + std::to_string(kComingUpTimeout) + " s (socket \"" +
-                waylandDisplay + "\", IPC \"" + ipcSocket + "\", X display \"" + x11Display +
-                "\", output \"" + reported + "\", wanted \"" + OutputLine(output) +
-                "\"): " + compositor->Err();
-    }
-}
-
-Sway::~Sway() { Stop(); }
-
-std::vector<std::string> Sway::Stop() {
-    if (compositor == nullptr) return {};
-    const std::string entry = std::to_string(compositor->pid) + " sway";
-    compositor->Signal(SIGTERM);
-    const bool ended = compositor->WaitExit(10);
-    compositor.reset();  // killed if it is still there
-    if (ended) return {};
-    return {entry};
-}
-
-bool Sway::EndDisplay() {
-    if (compositor == nullptr || !compositor->Running()) return false;
-    compositor->Signal(SIGTERM);
-    return true;
+    SayWhyNotUp(up, kComingUpTimeout,
+                "socket \"" + waylandDisplay + "\", IPC \"" + ipcSocket + "\", X display \"" +
+                    x11Display + "\", output \"" + reported + "\", wanted \"" + OutputLine(output) +
+                    "\"");
 }
 
 std::vector<std::string> Sway::ClientEnv() const {
-    return {"XDG_RUNTIME_DIR=" + runtime.Path(), "WAYLAND_DISPLAY=" + waylandDisplay,
-            "WAYLAND_SOCKET", "SWAYSOCK=" + ipcSocket,
-            x11Display.empty() ? "DISPLAY" : "DISPLAY=" + x11Display};
-}
-
-std::string Sway::Run(const std::vector<std::string>& argv, int* status) const {
-    return RunToEnd(argv, ClientEnv(), status);
+    std::vector<std::string> env = HeadlessCompositor::ClientEnv();
+    env.push_back("SWAYSOCK=" + ipcSocket);
+    return env;
 }
 
 Toplevel FindToplevel(const Sway& sway) {
     const std::string line = sway.Run(
         {"sh", "-c",
-         "swaymsg -r -t get_tree | jq -r 'first(.. | objects | select(.name? == \"Bresenham Line\" "
-         "and (.type == \"con\" or .type == \"floating_con\"))) | "
-         "\"\\(.id) \\(.shell) \\(.app_id // .window_properties.class // \"-\") \\(.rect.x) "
-         "\\(.rect.y) \\(.rect.width) \\(.rect.height)\"'"});
+         "swaymsg -r -t get_tree | jq -r 'first(.. | objects | select(.name? == \"" +
+             std::string(kWindowTitle) +
+             "\" "
+             "and (.type == \"con\" or .type == \"floating_con\"))) | "
+             "\"\\(.id) \\(.shell) \\(.app_id // .window_properties.class // \"-\") \\(.rect.x) "
+             "\\(.rect.y) \\(.rect.width) \\(.rect.height)\"'"});
     Toplevel window;
     std::istringstream fields(line);
     window.found = static_cast<bool>(fields >> window.id >> window.shell >> window.appId >>
                                      window.x >> window.y >> window.width >> window.height);
     return window;
+}
+
+std::optional<std::string> TitleOfWindowOf(const Sway& sway, pid_t pid) {
+    int status = -1;
+    const std::string line =
+        sway.Run({"sh", "-c",
+                  "swaymsg -r -t get_tree | jq -r 'first(.. | objects | select(.pid? == " +
+                      std::to_string(pid) +
+                      " and (.type == \"con\" or .type == \"floating_con\"))) | "
+                      "\"title:\\(.name // \"\")\"'"},
+                 &status);
+    const std::string said = "title:";
+    if (status != 0 || line.rfind(said, 0) != 0) return std::nullopt;
+    return line.substr(said.size(), line.find_last_not_of('\n') + 1 - said.size());
 }
 
 Toplevel FindToplevelAtOrigin(const Sway& sway) {
@@ -155,10 +194,13 @@ Toplevel FindToplevelAtOrigin(const Sway& sway) {
     return FindToplevel(sway);
 }
 
-PlacedWindow Sway::Find(const Process&) {
+PlacedWindow Sway::Find(const Process& program) {
     const Toplevel toplevel = FindToplevelAtOrigin(*this);
     PlacedWindow window;
-    if (!toplevel.found) return window;
+    if (!toplevel.found) {
+        window.otherTitle = TitleOfWindowOf(*this, program.pid);
+        return window;
+    }
     const auto pixels = [&](int units) {
         return static_cast<int>(std::ceil(units * output.scale - 1e-9));
     };
@@ -175,17 +217,42 @@ PlacedWindow Sway::Find(const Process&) {
 }
 
 Picture Sway::Capture(const Rect& wanted) {
+    return GrimCapture(ClientEnv(), wanted, output.width, output.height, output.scale);
+}
+
+bool Sway::Close(const Process&, const PlacedWindow&) {
+    int status = -1;
+    Run({"swaymsg", "[title=\"" + std::string(kWindowTitle) + "\"] kill"}, &status);
+    return status == 0;
+}
+
+Picture CaptureOutput(const Sway& sway) { return GrimOutput(sway.ClientEnv()); }
+
+Picture GrimOutput(const std::vector<std::string>& env) {
+    int status = -1;
+    const std::string ppm = RunToEnd({"grim", "-o", "HEADLESS-1", "-t", "ppm", "-"}, env, &status);
+    Picture picture = ParsePpm(ppm);
+    if (status != 0 || picture.pixels.empty()) {
+        picture = {};
+        picture.error = "grim gave no picture of the output (status " + std::to_string(status) +
+                        ", " + std::to_string(ppm.size()) + " bytes)";
+    }
+    return picture;
+}
+
+Picture GrimCapture(const std::vector<std::string>& env, const Rect& wanted, int outputWidth,
+                    int outputHeight, double scale) {
     const Rect area{std::max(wanted.x, 0), std::max(wanted.y, 0),
-                    std::min(wanted.x + wanted.width, output.width) - std::max(wanted.x, 0),
-                    std::min(wanted.y + wanted.height, output.height) - std::max(wanted.y, 0)};
+                    std::min(wanted.x + wanted.width, outputWidth) - std::max(wanted.x, 0),
+                    std::min(wanted.y + wanted.height, outputHeight) - std::max(wanted.y, 0)};
     if (area.width <= 0 || area.height <= 0) {
         Picture none;
         none.error = "the area lies off the output";
         return none;
     }
-    if (output.scale != 1) {
+    if (scale != 1) {
         // The output's pixels are not the desktop's units that grim's -g takes.
-        const Picture whole = CaptureOutput(*this);
+        const Picture whole = GrimOutput(env);
         if (!whole.error.empty()) return whole;
         Picture picture;
         picture.width = std::min(area.width, whole.width - area.x);
@@ -200,30 +267,12 @@ Picture Sway::Capture(const Rect& wanted) {
     int status = -1;
     const std::string geometry = std::to_string(area.x) + "," + std::to_string(area.y) + " " +
                                  std::to_string(area.width) + "x" + std::to_string(area.height);
-    const std::string ppm = Run({"grim", "-g", geometry, "-t", "ppm", "-"}, &status);
+    const std::string ppm = RunToEnd({"grim", "-g", geometry, "-t", "ppm", "-"}, env, &status);
     Picture picture = ParsePpm(ppm);
     if (status != 0 || picture.width != area.width || picture.height != area.height) {
         picture = {};
         picture.error = "grim gave no picture of " + geometry + " (status " +
                         std::to_string(status) + ", " + std::to_string(ppm.size()) + " bytes)";
-    }
-    return picture;
-}
-
-bool Sway::Close(const Process&, const PlacedWindow&) {
-    int status = -1;
-    Run({"swaymsg", "[title=\"Bresenham Line\"] kill"}, &status);
-    return status == 0;
-}
-
-Picture CaptureOutput(const Sway& sway) {
-    int status = -1;
-    const std::string ppm = sway.Run({"grim", "-o", "HEADLESS-1", "-t", "ppm", "-"}, &status);
-    Picture picture = ParsePpm(ppm);
-    if (status != 0 || picture.pixels.empty()) {
-        picture = {};
-        picture.error = "grim gave no picture of the output (status " + std::to_string(status) +
-                        ", " + std::to_string(ppm.size()) + " bytes)";
     }
     return picture;
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 // What the Wayland window tests share: a compositor of their own (sway on its headless backend) as
-// a desktop, and a look at the program's window through sway's IPC and grim.
+// a desktop, and a look at the program's window through sway's IPC and grim; and grim's picture of
+// any wlroots compositor's headless output.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,29 +25,20 @@ struct SwayOutput {
     std::string scaleFilter;
 };
 
-// sway on its headless backend with the pixman renderer and no input devices, in a runtime folder
-// of its own (a fresh temporary one, mode 0700), with one output (1024 x 768 unless told) on a
-// magenta background, no borders and every window floating at 0,0. With xwayland it also runs
-// Xwayland, whose display then goes to the clients.
-class Sway : public Desktop {
+// A wlroots compositor of a test's own on its headless backend with the pixman renderer and no
+// input devices, in a runtime folder of its own (a fresh temporary one, mode 0700): what sway and
+// labwc share. A subclass starts it (Start) and waits until it is up.
+class HeadlessCompositor : public Desktop {
 public:
-    explicit Sway(bool xwayland = false, const SwayOutput& output = {});
-    ~Sway() override;
-    Sway(const Sway&) = delete;
-    Sway& operator=(const Sway&) = delete;
+    ~HeadlessCompositor() override;
+    HeadlessCompositor(const HeadlessCompositor&) = delete;
+    HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
 
-    std::string Name() const override { return "sway"; }
     std::string Error() const override { return error; }
     // What a client of this compositor has in its environment, as entries for Process: the runtime
-    // folder, the Wayland display, sway's IPC socket and the X display, or "DISPLAY" to remove it.
+    // folder, the Wayland display and the X display, or "DISPLAY" to remove it.
     std::vector<std::string> ClientEnv() const override;
-    // The window as FindToplevelAtOrigin finds it, in the output's pixels.
-    PlacedWindow Find(const Process& program) override;
-    // grim's capture, of the area alone where the output is not scaled, else of the whole output.
-    Picture Capture(const Rect& area) override;
-    // What sway does on a user's close: it asks the client to close the window.
-    bool Close(const Process& program, const PlacedWindow& window) override;
-    // Ends sway under its clients, and its Xwayland with it.
+    // Ends the compositor under its clients, and its Xwayland with it.
     bool EndDisplay() override;
     std::vector<std::string> Stop() override;
 
@@ -53,18 +46,48 @@ public:
     // Process, -1 when it did not end within 10 s.
     std::string Run(const std::vector<std::string>& argv, int* status = nullptr) const;
 
-    SwayOutput output;
     std::string error;           // why the compositor is not ready; empty once it is
     std::string waylandDisplay;  // "wayland-N"
-    std::string ipcSocket;
-    std::string x11Display;  // ":N" with Xwayland, else empty
+    std::string x11Display;      // ":N" where its clients are given its Xwayland, else empty
 
-private:
+protected:
+    // The runtime folder's name starts with prefix.
+    explicit HeadlessCompositor(const std::string& prefix);
+    // Starts the compositor, its environment the backend's, then env.
+    void Start(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+    // Says in error why the compositor is not up where it ended or did not come up in time, with
+    // what was seen of it (state).
+    void SayWhyNotUp(bool up, double seconds, const std::string& state);
+
     RuntimeFolder runtime;  // dropped after the compositor, which is stopped first
     std::unique_ptr<Process> compositor;
+
+private:
+    std::string program;  // the compositor's, for messages
 };
 
-// What the compositor shows of the window titled "Bresenham Line", from its tree.
+// sway with one output (1024 x 768 unless told) on a magenta background, no borders and every
+// window floating at 0,0. With xwayland it also runs Xwayland, whose display then goes to the
+// clients.
+class Sway : public HeadlessCompositor {
+public:
+    explicit Sway(bool xwayland = false, const SwayOutput& output = {});
+
+    std::string Name() const override { return "sway"; }
+    // And sway's IPC socket.
+    std::vector<std::string> ClientEnv() const override;
+    // The window as FindToplevelAtOrigin finds it, in the output's pixels.
+    PlacedWindow Find(const Process& program) override;
+    // grim's capture, of the area alone where the output is not scaled, else of the whole output.
+    Picture Capture(const Rect& area) override;
+    // What sway does on a user's close: it asks the client to close the window.
+    bool Close(const Process& program, const PlacedWindow& window) override;
+
+    SwayOutput output;
+    std::string ipcSocket;
+};
+
+// What the compositor shows of the window titled kWindowTitle, from its tree.
 struct Toplevel {
     bool found = false;
     long id = -1;       // sway's container id
@@ -77,6 +100,8 @@ struct Toplevel {
 };
 
 Toplevel FindToplevel(const Sway& sway);
+// The title of the process's window in the tree, where it has one there.
+std::optional<std::string> TitleOfWindowOf(const Sway& sway, pid_t pid);
 
 // The window as FindToplevel finds it, first moved back to 0,0 where sway shows it elsewhere.
 // sway's rule puts every window at 0,0 as it maps it, but it centres a floating X window again on
@@ -92,3 +117,11 @@ Picture ParsePpm(const std::string& ppm);
 // The whole output in its own pixels, as grim reads it back (a row or column short where the
 // output's size in the desktop's units is fractional: 2048 x 1535 at 1.25).
 Picture CaptureOutput(const Sway& sway);
+
+// The same of a wlroots compositor's one headless output (HEADLESS-1), grim run as its client with
+// env; the picture's error says why where there is none.
+Picture GrimOutput(const std::vector<std::string>& env);
+// An area of that output (of outputWidth x outputHeight pixels at that scale) in its own pixels,
+// clipped to it: grim's capture of the area alone at scale 1, else cut from the whole output's.
+Picture GrimCapture(const std::vector<std::string>& env, const Rect& area, int outputWidth,
+                    int outputHeight, double scale);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/title_bar.h"
 #include "tests/x11/real_window.h"
 
 // An X11 desktop the scenarios they share run on, a row each: the X server alone, or with a
@@ -50,8 +51,9 @@ inline const std::vector<X11Desktop>& X11Desktops() {
     return rows;
 }
 
-// The real program on a row's desktop: skipped, saying what to install, where the row's window
-// manager was not found when the tests were configured (X11_TOOLS_MISSING, names and commas).
+// The real program on a row's desktop: skipped, saying what is missing and how to have it, where
+// the row's window manager, or dbus-run-session that gives all but openbox a session bus of their
+// own, was not found when the tests were configured (X11_TOOLS_MISSING, names and commas).
 class OnX11Desktop : public RealWindow {
 protected:
     virtual const X11Desktop& Row() const = 0;
@@ -59,10 +61,11 @@ protected:
     virtual bool Keeping() const { return false; }
 
     void SetUp() override {
-        const X11Desktop& row = Row();
-        if (row.tool != nullptr && MissingTool(row.tool)) {
-            GTEST_SKIP() << row.tool << " is not installed here (scripts/packages.sh lists its"
-                         << " Debian package under the releases that have it)";
+        const std::string missing = Missing(Row());
+        if (!missing.empty()) {
+            GTEST_SKIP() << Row().name << "'s row does not run here: " << missing
+                         << " not found when the tests were configured; scripts/test"
+                         << " --with-desktops installs the X11 desktops' window managers";
         }
         RealWindow::SetUp();
     }
@@ -74,7 +77,7 @@ protected:
         int rootX = 0;
         int rootY = 0;
         std::string why;
-        if (!xvfb->CloseButton(window, rootX, rootY, why)) {
+        if (!FindCloseButton(*xvfb, window, rootX, rootY, why)) {
             ADD_FAILURE() << why;
             return Clock::now();
         }
@@ -82,8 +85,17 @@ protected:
     }
 
 private:
-    static bool MissingTool(const std::string& tool) {
-        const std::string missing = "," X11_TOOLS_MISSING ",";
-        return missing.find("," + tool + ",") != std::string::npos;
+    // What of the row's programs was not found, "A" or "A and B", or "" where nothing was.
+    static std::string Missing(const X11Desktop& row) {
+        if (row.tool == nullptr) return "";
+        std::vector<std::string> needs{row.tool};
+        if (row.manager != WindowManager::kOpenbox) needs.emplace_back("dbus-run-session");
+        const std::string all = "," X11_TOOLS_MISSING ",";
+        std::string missing;
+        for (const std::string& tool : needs) {
+            if (all.find("," + tool + ",") == std::string::npos) continue;
+            missing += (missing.empty() ? "" : " and ") + tool;
+        }
+        return missing;
     }
 };
