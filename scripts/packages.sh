@@ -82,15 +82,18 @@ fi
 # hundreds of packages, so installed only when asked for (scripts/test --with-desktops, as CI's
 # legs do).
 desktop_packages=()
-# From Debian 13 on the window tests also run on Wayland: sway, headless, with grim to read the
-# screen back, jq to read sway's tree, Xwayland for X clients beside it, and libwayland and
-# xkbcommon for the tests' virtual pointer and keyboard; and under GNOME's shell, headless, with
-# buses of their own (dbus-daemon), gdbus to ask the shell, gdctl to scale its monitor and libpng to
-# read its screenshots. Debian 12 stays on X11: its SDL 2.26 Wayland driver crashed under weston
-# 10's headless backend.
+# Under GNOME's shell (43 on Debian 12, 48 on 13), headless, with buses of their own (dbus-daemon),
+# gdbus to ask the shell, libpng to read its screenshots and Xwayland for X clients beside it; from
+# Debian 13 on also gdctl to scale its monitor (below: mutter-common-bin; GNOME 43 has none).
+if [ -n "$debian_release" ]; then
+    desktop_packages+=(gnome-shell dbus-daemon libglib2.0-bin libpng-dev xwayland)
+fi
+# From Debian 13 on the window tests also run under sway, headless, with grim to read the screen
+# back, jq to read sway's tree, Xwayland (above) for X clients beside it, and libwayland and
+# xkbcommon for the tests' virtual pointer and keyboard. Not on Debian 12: its SDL 2.26 Wayland
+# driver crashed under weston 10's headless backend.
 if debian_from 13; then
-    desktop_packages+=(sway grim jq xwayland libwayland-dev libxkbcommon-dev
-        gnome-shell dbus-daemon libglib2.0-bin mutter-common-bin libpng-dev)
+    desktop_packages+=(sway grim jq libwayland-dev libxkbcommon-dev mutter-common-bin)
 fi
 # And under labwc, the Raspberry Pi's desktop, headless as sway is, its output set with wlr-randr
 # and its windows listed and closed with wlrctl (grim, jq and Xwayland as for sway).

@@ -89,10 +89,14 @@ GnomeShell::GnomeShell(const std::string& monitor, bool x11, const std::string& 
     std::filesystem::create_directories(dir + "/home");
     const std::string extension = dir + "/data/gnome-shell/extensions/" + kExtension;
     std::filesystem::create_directories(extension);
-    for (const char* file : {"metadata.json", "extension.js"}) {
-        std::filesystem::copy_file(std::string(SOURCE_DIR "/tests/gnome/extension/") + file,
-                                   extension + "/" + file);
+    // The extension's entry as this shell loads one: an ES module from GNOME 45 on, a script
+    // before (legacy.js); both make what the tests ask from tests.js.
+    const std::string source = SOURCE_DIR "/tests/gnome/extension/";
+    for (const char* file : {"metadata.json", "tests.js"}) {
+        std::filesystem::copy_file(source + file, extension + "/" + file);
     }
+    std::filesystem::copy_file(source + (GNOME_SHELL_MAJOR >= 45 ? "extension.js" : "legacy.js"),
+                               extension + "/extension.js");
     std::ofstream(dir + "/config/glib-2.0/settings/keyfile") << Settings();
     std::ofstream(dir + "/system.conf") << SystemBusConfig(dir + "/system_bus");
 
@@ -141,9 +145,26 @@ GnomeShell::GnomeShell(const std::string& monitor, bool x11, const std::string& 
             x11Error += (x11Error.empty() ? "" : "; ") + line.substr(line.find_first_not_of(" "));
         }
     }
-    const std::string display = Eval("imports.gi.GLib.getenv('DISPLAY')");
-    if (x11Error.empty() && display.size() > 2) x11Display = display.substr(1, display.size() - 2);
+    x11Display = ShellEnv("DISPLAY");
     if (x11Error.empty() && x11Display.empty()) x11Error = "the shell hands its clients no DISPLAY";
+    if (!x11Error.empty()) x11Display.clear();
+    // Xwayland of GNOME 43 lets in only the clients with its cookie, in the file the shell names.
+    x11Authority = ShellEnv("XAUTHORITY");
+}
+
+std::string GnomeShell::ShellEnv(const std::string& name) const {
+    const std::string value = Eval("imports.gi.GLib.getenv('" + name + "')");
+    return value.size() > 2 && value.front() == '"' ? value.substr(1, value.size() - 2) : "";
+}
+
+bool GnomeShell::EndDisplay() {
+    if (!shell || !shell->Running()) return false;
+    // What the shell started (Xwayland, its services) outlives it for a moment and is then no
+    // longer its descendant: Stop ends whatever of it is left by these pids.
+    const std::set<pid_t> now = Descendants({shell->pid});
+    startedByShell.insert(now.begin(), now.end());
+    shell->Signal(SIGTERM);
+    return true;
 }
 
 GnomeShell::~GnomeShell() { Stop(); }
@@ -156,7 +177,8 @@ std::vector<std::string> GnomeShell::Stop() {
     };
     // What the shell started goes with it when it ends; whatever is left is stopped by its pid.
     if (shell) {
-        const std::set<pid_t> started = Descendants({shell->pid});
+        std::set<pid_t> started = Descendants({shell->pid});
+        started.insert(startedByShell.begin(), startedByShell.end());
         shell->Signal(SIGTERM);
         if (!shell->WaitExit(10)) killed.push_back(std::to_string(shell->pid) + " gnome-shell");
         shell.reset();
@@ -191,6 +213,7 @@ std::vector<std::string> GnomeShell::SessionEnv() const {
                                  "WAYLAND_DISPLAY",
                                  "WAYLAND_SOCKET",
                                  "DISPLAY",
+                                 "XAUTHORITY",
                                  "XDG_SESSION_TYPE",
                                  "SWAYSOCK"};
     if (!prefix.empty()) {
@@ -205,7 +228,8 @@ std::vector<std::string> GnomeShell::ClientEnv() const {
     std::vector<std::string> env = SessionEnv();
     env.insert(env.end(), {"WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland",
                            "XDG_CURRENT_DESKTOP=GNOME",
-                           x11Display.empty() ? "DISPLAY" : "DISPLAY=" + x11Display});
+                           x11Display.empty() ? "DISPLAY" : "DISPLAY=" + x11Display,
+                           x11Authority.empty() ? "XAUTHORITY" : "XAUTHORITY=" + x11Authority});
     return env;
 }
 

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,24 +83,31 @@ public:
     // The shell's standard error so far.
     std::string Log() const { return shell->Err(); }
 
+    // Ends the shell (SIGTERM) under its clients, as when the session's compositor goes away.
+    bool EndDisplay() override;
+
     // Stops the shell and all it started, and gives those of them that were still there after a
     // SIGTERM and needed a SIGKILL, as "PID NAME" entries.
     std::vector<std::string> Stop() override;
 
-    std::string error;       // why the shell is not ready; empty once it is
-    std::string x11Error;    // with x11: the shell's word on why it has no X display, or empty
-    std::string x11Display;  // with x11: the X display the shell hands its clients, else empty
+    std::string error;         // why the shell is not ready; empty once it is
+    std::string x11Error;      // with x11: the shell's word on why it has no X display, or empty
+    std::string x11Display;    // with x11: the X display the shell hands its clients, else empty
+    std::string x11Authority;  // with x11: the file of Xwayland's cookie, where it asks for one
 
 private:
     std::vector<std::string> SessionEnv() const;
+    // A variable of the shell's own environment, as it hands it to its clients; empty where unset.
+    std::string ShellEnv(const std::string& name) const;
 
     RuntimeFolder runtime;  // dropped after the processes, which are stopped first
     std::string prefix;
     std::unique_ptr<Process> systemBus;
     std::unique_ptr<Process> sessionBus;
     std::unique_ptr<Process> shell;
-    int monitorWidth = 0;    // in the screen's pixels
-    int scale = 1;           // of the monitor
-    int pixelsPerStage = 1;  // screen pixels in one unit of the stage's coordinates
-    mutable int shots = 0;   // screenshots taken, for their file names
+    std::set<pid_t> startedByShell;  // what it had started when EndDisplay ended it
+    int monitorWidth = 0;            // in the screen's pixels
+    int scale = 1;                   // of the monitor
+    int pixelsPerStage = 1;          // screen pixels in one unit of the stage's coordinates
+    mutable int shots = 0;           // screenshots taken, for their file names
 };

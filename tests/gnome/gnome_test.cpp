@@ -38,6 +38,24 @@ namespace {
 
 constexpr const char* kTitle = kWindowTitle;
 
+// Where the GNOMEs the room runs on differ, as this one is (its shell's major version, found when
+// the project was configured): GNOME 43 (Debian 12), 48 (Debian 13), 50 (testing).
+struct ThisGnome {
+    int major;
+    // mutter offers the FIFO presentation protocol (wp_fifo_v1), from GNOME 48 on, where SDL 3
+    // takes wayland first with an X display beside it.
+    bool offersFifo;
+    // Why the monitor's scale cannot be set here, as configure found it, or empty.
+    const char* noScaling;
+};
+
+constexpr ThisGnome kThisGnome{GNOME_SHELL_MAJOR, GNOME_SHELL_MAJOR >= 48, GNOME_NO_SCALING};
+
+// The driver SDL takes itself with both WAYLAND_DISPLAY and DISPLAY set. SDL 2 takes x11 whenever
+// an X display is there. SDL 3, and the SDL2 API on it, takes wayland first where the compositor
+// offers the FIFO presentation protocol.
+std::string DefaultDriver() { return TheSdl().onSdl3 && kThisGnome.offersFifo ? "wayland" : "x11"; }
+
 void Pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
@@ -62,6 +80,17 @@ protected:
         auto made = std::make_unique<GnomeShell>(Monitor(), WithX11(), Prefix());
         shell = made.get();
         return made;
+    }
+
+    // Why the shell runs no Xwayland here, in its own words, or empty where it does. The shell
+    // starts its X services only where it finds out whether a systemd unit of its own runs it
+    // (sd_pid_get_user_unit): in a root without /sys mounted (as CI's) it cannot, and goes on
+    // without an X display.
+    std::string NoXwayland() const {
+        if (!shell->x11Display.empty()) return "";
+        return "GNOME's shell runs no Xwayland here, so there is no X display to set beside the "
+               "Wayland one.\nThe shell says: " +
+               shell->x11Error;
     }
 
     virtual std::string Monitor() const { return "1024x768"; }
@@ -130,25 +159,45 @@ protected:
     TitleBar bar;                 // as ExpectTitleBar last read it
 };
 
-// How a test ends the program: the title bar's close button, the shell's close, or SIGTERM.
-const Ending kEndings[] = {{"CloseButton", End::kCloseButton},
-                           {"CloseRequest", End::kUserClose},
-                           {"SIGTERM", End::kSigterm}};
+// A row of the window's test: the displays the program finds, and how the test ends it (the title
+// bar's close button, the shell's close, or SIGTERM).
+struct WindowRow {
+    const char* name;   // a test name
+    bool bothDisplays;  // DISPLAY (the shell's Xwayland) set beside WAYLAND_DISPLAY
+    End how;
+};
 
-class GnomeWindow : public OnGnome, public testing::WithParamInterface<Ending> {};
+void PrintTo(const WindowRow& row, std::ostream* out) { *out << row.name; }
 
-// With only the Wayland display set, as on GNOME with no X client running: the window's title and
-// title bar, the frame, input changing nothing, and each way of ending the program.
+// With only the Wayland display set, as on GNOME with no X client running, SDL draws the title
+// bar (libdecor's plugin); with both, as on a GNOME session, SDL takes its default driver
+// (DefaultDriver), and under x11 the shell draws the bar itself, with its own close button.
+const WindowRow kWindowRows[] = {{"CloseButton", false, End::kCloseButton},
+                                 {"CloseRequest", false, End::kUserClose},
+                                 {"SIGTERM", false, End::kSigterm},
+                                 {"BothDisplays_CloseButton", true, End::kCloseButton},
+                                 {"BothDisplays_SIGTERM", true, End::kSigterm}};
+
+class GnomeWindow : public OnGnome, public testing::WithParamInterface<WindowRow> {
+protected:
+    bool WithX11() const override { return GetParam().bothDisplays; }
+};
+
+// The window's title and title bar, the frame, input changing nothing, and each way of ending the
+// program.
 TEST_P(GnomeWindow, HasATitleBarShowsTheLineIgnoresInputAndEnds) {
+    if (GetParam().bothDisplays && !NoXwayland().empty()) GTEST_SKIP() << NoXwayland();
+    const std::string driver = GetParam().bothDisplays ? DefaultDriver() : "wayland";
     const SdlProbe probe = ProbeSdl(ProgramEnv({}));
-    ASSERT_EQ(probe.videoDriver, "wayland") << probe.step << ": " << probe.text;
+    ASSERT_EQ(probe.videoDriver, driver) << probe.step << ": " << probe.text;
     const auto program = Launch({});
     const PlacedWindow window = WaitForFrame(*program).window;
     if (HasFailure()) return;
     Report("launch-to-frame", SecondsSince(started));
     const ShellWindow shown = shell->WindowOf(program->pid);
     EXPECT_EQ(shown.title, kTitle);
-    EXPECT_EQ(shown.clientType, 0) << "the shell shows the window as an X client's";
+    EXPECT_EQ(shown.clientType, driver == "x11" ? 1 : 0)
+        << "the shell shows the window as another kind of client than the driver SDL took";
     ExpectTitleBar(window);
     if (HasFailure()) return;
 
@@ -174,10 +223,26 @@ TEST_P(GnomeWindow, HasATitleBarShowsTheLineIgnoresInputAndEnds) {
     EndAndExpectCleanExit(*program, window, GetParam().how, GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, GnomeWindow, testing::ValuesIn(kEndings),
-                         [](const testing::TestParamInfo<Ending>& param) {
-                             return param.param.name;
+INSTANTIATE_TEST_SUITE_P(Endings, GnomeWindow, testing::ValuesIn(kWindowRows),
+                         [](const testing::TestParamInfo<WindowRow>& param) {
+                             return std::string(param.param.name);
                          });
+
+// A display that goes away: the shell ended under the program as it waits, under SDL's wayland
+// driver, and under its x11 driver through the shell's Xwayland, which ends with the shell.
+class GnomeDisplayGone : public OnGnome, public testing::WithParamInterface<DisplayGoneRow> {
+protected:
+    bool WithX11() const override { return GetParam().xwayland; }
+};
+
+// The program ends as SDL ends there, as the bare-SDL baseline shows on a shell of its own.
+TEST_P(GnomeDisplayGone, EndsWithinASecondOfTheShellsEndAsBareSdlDoes) {
+    if (GetParam().xwayland && !NoXwayland().empty()) GTEST_SKIP() << NoXwayland();
+    ExpectEndsWithItsDisplayAsBareSdlDoes(BASELINE, GetParam().env, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, GnomeDisplayGone, testing::ValuesIn(DisplayGoneRows()),
+                         DisplayGoneRowName);
 
 // The program installed with cmake --install into a prefix of the test's own, whose share/ the
 // shell's session reads its applications from, as a user's desktop reads /usr/share.
@@ -237,17 +302,10 @@ protected:
     bool WithX11() const override { return true; }
 };
 
-// SDL 2 takes x11 whenever an X display is there. SDL 3, and the SDL2 API on it, takes wayland
-// first where the compositor offers the FIFO presentation protocol (wp_fifo_v1), as mutter does
-// from GNOME 48 on. The shell starts its X services only from a systemd unit of its own: where it
-// runs in none (in a root without systemd, as CI's), it has no X display, and the test says so.
+// SDL takes its default driver (DefaultDriver); where the shell runs no Xwayland, the test says so.
 TEST_F(GnomeBothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
-    if (shell->x11Display.empty()) {
-        GTEST_SKIP() << "GNOME's shell runs no Xwayland here, so there is no X display to set "
-                        "beside the Wayland one.\nThe shell says: "
-                     << shell->x11Error;
-    }
-    const std::string expected = TheSdl().onSdl3 ? "wayland" : "x11";
+    if (!NoXwayland().empty()) GTEST_SKIP() << NoXwayland();
+    const std::string expected = DefaultDriver();
     const SdlProbe probe = ProbeSdl(ProgramEnv({}));
     std::cout << "[ measured ] with WAYLAND_DISPLAY and DISPLAY set, " << TheSdl().description
               << " picks the " << probe.videoDriver << " video driver under GNOME's shell"
@@ -295,6 +353,10 @@ AtTwice ExpectedAtTwice() {
 }
 
 TEST_F(GnomeScaledTwice, TheWindowShowsTheLineAsThisSdlDrawsItAndHasItsTitleBar) {
+    if (*kThisGnome.noScaling != '\0') {
+        GTEST_SKIP() << "GNOME " << kThisGnome.major
+                     << "'s monitor is not scaled: " << kThisGnome.noScaling;
+    }
     ASSERT_TRUE(shell->SetScale(2)) << "the shell's monitor could not be set to scale 2";
     const AtTwice expected = ExpectedAtTwice();
     const auto program = Launch({});

@@ -22,20 +22,46 @@ struct DisplayEnd {
     int status = -1;
     std::string out;
     std::string err;
-    std::string left;  // the pids of its child processes still there after its end
+    std::string left;  // the names of its child processes still there after its end
 };
 
-// What a program said on standard error as its display went away, with Xlib's text of a lost
-// connection written as one: Xlib prints one of two texts, as its last read of the socket found it
-// closed or not yet readable (both seen, for the program and the bare-SDL baseline alike, at
-// random), each naming the display, and exits with status 1. The rest is as it is (before it, SDL 3
-// has libwayland say that XDG_RUNTIME_DIR is not set).
+// What a program said on standard error as its display went away, with Xlib's report of the loss
+// written as one: Xlib prints one of two texts for a lost connection, as its last read of the
+// socket found it closed or not yet readable, each naming the display; and where the window
+// manager goes with the display (GNOME's shell with its Xwayland), a request of the client's may
+// fail first on a window already gone, which Xlib reports as an X error (BadWindow, on whichever
+// request came first, with its serial numbers). Xlib then exits with status 1. Which text comes is
+// a matter of timing, seen to vary from run to run for the program and the bare-SDL baseline alike
+// (under GNOME's shell, the X error for both, XIO's text or the broken connection's for either).
+// GLib's messages (GTK's, under libdecor's gtk plugin: AT-SPI finds no accessibility bus) are
+// written without the process's name, pid and time that open each. The rest is as it is (before
+// it, SDL 3 has libwayland say that XDG_RUNTIME_DIR is not set).
 std::string Said(const std::string& err) {
     static const std::regex lost(
         "X connection to :[0-9]+ broken \\(explicit kill or server shutdown\\)\\.\r?\n|"
         "XIO:  fatal IO error [0-9]+ \\([^)]*\\) on X server \":[0-9]+\"\r?\n *after [0-9]+ "
-        "requests \\([0-9]+ known processed\\) with [0-9]+ events remaining\\.\r?\n");
-    return std::regex_replace(err, lost, "(Xlib: the X connection is lost)\n");
+        "requests \\([0-9]+ known processed\\) with [0-9]+ events remaining\\.\r?\n|"
+        "X Error of failed request:  BadWindow [^\n]*\r?\n(  [A-Z][^\n]*\r?\n)*");
+    static const std::regex glib("\\([^:()\n]+:[0-9]+\\): ([A-Za-z-]+) \\*\\*: [0-9:.]+: ");
+    return std::regex_replace(std::regex_replace(err, lost, "(Xlib: the X display is lost)\n"),
+                              glib, "(GLib) $1: ");
+}
+
+// How a program ended as its display went away: its status and what it said (Said). Under
+// libdecor's gtk plugin GTK holds a connection of its own to the compositor, and whichever of SDL
+// and GTK reads the hang-up first ends the process: SDL with its quit event (status 0, nothing
+// more said), or GTK with status 1 after "Gdk-Message: TIME: Error reading events from display:
+// Broken pipe" (seen for the program and the bare-SDL baseline alike under GNOME 48's shell, at
+// random). Both are written as one ending.
+std::string EndSeen(int status, const std::string& err) {
+    static const std::regex gtkEnded(
+        "Gdk-Message: [0-9:.]+: Error reading events from display: [^\n]*\r?\n$");
+    std::string said = Said(err);
+    if (status == 1 && std::regex_search(said, gtkEnded)) {
+        said = std::regex_replace(said, gtkEnded, "");
+        status = 0;
+    }
+    return "status " + std::to_string(status) + ", standard error \"" + said + "\"";
 }
 
 const std::string kTitle = kWindowTitle;
@@ -223,13 +249,18 @@ void OnDesktop::ExpectEndsWithItsDisplayAsBareSdlDoes(const std::string& baselin
         seen.status = program->status;
         seen.out = program->Out();
         seen.err = program->Err();
-        for (const pid_t pid : children) {
-            if (kill(pid, 0) == 0) seen.left += " " + std::to_string(pid);
-        }
+        // What it started has the close bound to end as well; what is still there then is
+        // stopped, after it is named.
+        WaitFor(desktop->CloseTimeout(), [&] { return NamesOfThoseThere(children).empty(); });
+        const double childrenSeconds = SecondsSince(gone);
+        for (const std::string& name : NamesOfThoseThere(children)) seen.left += " " + name;
+        StopByPid(children);
         std::cout << "[ measured ] " << executable << " on " << desktop->Name() << ": "
                   << (seen.ended ? "ended " : "still running ") << seen.seconds
-                  << " s after its display, status " << seen.status << ", standard error: \""
-                  << seen.err << "\"" << std::endl;
+                  << " s after its display (its " << children.size() << " child processes "
+                  << (seen.left.empty() ? "gone " : "still there:" + seen.left + ", ")
+                  << childrenSeconds << " s after it), status " << seen.status
+                  << ", standard error: \"" << seen.err << "\"" << std::endl;
         return seen;
     };
     const DisplayEnd program = underThis(ProgramPath());
@@ -238,7 +269,6 @@ void OnDesktop::ExpectEndsWithItsDisplayAsBareSdlDoes(const std::string& baselin
                                << " s after its display ended";
     Report(label + " display-gone-to-exit", program.seconds);
     RecordProperty("status after its display's end", program.status);
-    EXPECT_EQ(program.left, "") << "its child processes left running";
 
     // The baseline, on a desktop made anew.
     EXPECT_TRUE(desktop->Stop().empty());
@@ -249,7 +279,11 @@ void OnDesktop::ExpectEndsWithItsDisplayAsBareSdlDoes(const std::string& baselin
                             << desktop->CloseTimeout()
                             << " s of its display: nothing to compare with";
     Report(label + " baseline display-gone-to-exit", bare.seconds);
-    EXPECT_EQ(program.status, bare.status);
+    EXPECT_EQ(EndSeen(program.status, program.err), EndSeen(bare.status, bare.err))
+        << "the program's: status " << program.status << ", " << program.err;
     EXPECT_EQ(program.out, bare.out);
-    EXPECT_EQ(Said(program.err), Said(bare.err)) << "the program's: " << program.err;
+    // No process of its own left but what the bare SDL leaves too: under GNOME 50's shell
+    // libdecor's gtk plugin has GTK's image loader (glycin) run in a process of its own, which
+    // outlives both.
+    EXPECT_EQ(program.left, bare.left) << "its child processes left running";
 }

@@ -56,7 +56,7 @@ inline const std::vector<Ending>& Endings() {
 
 // How a program is run on a Wayland compositor that goes away under it: under SDL's wayland driver,
 // or under its x11 driver through the compositor's Xwayland, which ends with it. The rows of the
-// display-gone tests of every Wayland compositor (sway, KWin).
+// display-gone tests of every Wayland compositor (sway, KWin, GNOME's shell).
 struct DisplayGoneRow {
     const char* name;  // a test name
     bool xwayland;     // the compositor runs Xwayland

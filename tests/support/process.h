@@ -104,6 +104,9 @@ std::set<pid_t> Descendants(const std::vector<pid_t>& roots);
 // to those still there after 5 s. Gives those, as "PID NAME" entries.
 std::vector<std::string> StopByPid(const std::set<pid_t>& pids);
 
+// The names of those of these processes still there (zombies, which have ended, not counted).
+std::vector<std::string> NamesOfThoseThere(const std::set<pid_t>& pids);
+
 // A child process with its standard output and error in files of a temporary folder of its own.
 // Killed when dropped still running.
 class Process {

@@ -212,6 +212,14 @@ std::set<pid_t> Descendants(const std::vector<pid_t>& roots) {
     return found;
 }
 
+std::vector<std::string> NamesOfThoseThere(const std::set<pid_t>& pids) {
+    std::vector<std::string> names;
+    for (const pid_t pid : pids) {
+        if (Alive(pid)) names.push_back(NameOf(pid));
+    }
+    return names;
+}
+
 std::vector<std::string> StopByPid(const std::set<pid_t>& pids) {
     for (const pid_t pid : pids) kill(pid, SIGTERM);
     WaitFor(5, [&] { return std::none_of(pids.begin(), pids.end(), Alive); });
