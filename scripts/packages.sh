@@ -11,23 +11,65 @@ debian_from() {
     [ "$debian_release" = testing ] || [ "${debian_release%%.*}" -ge "$1" ] 2>/dev/null
 }
 
-# What the program needs to build and to show a title bar where SDL draws its own (on Wayland
-# under GNOME, through libdecor, whose plugin is only recommended and so missing from an install
-# without recommends): the gtk plugin, Debian's default, whose bar matches GNOME's own windows;
-# Debian 12 has only the cairo one.
-build_packages=(cmake make g++ libsdl2-dev)
-if debian_from 13; then
-    build_packages+=(libdecor-0-plugin-1-gtk)
-elif [ -n "$debian_release" ]; then
-    build_packages+=(libdecor-0-plugin-1-cairo)
-fi
+# debian_build_depends [check]: debian/control's Build-Depends, one a line, without their versions
+# and restrictions: those marked <!nocheck> (what only the tests need) with "check", the others
+# without it. The Debian build's own (debhelper-compat) is left out. A line holds a relation's
+# alternatives, separated by spaces.
+debian_build_depends() {
+    awk -v want="${1:-build}" '
+        /^Build-Depends:/ { field = 1; sub(/^Build-Depends:/, ""); }
+        field && /^[^ #]/ && !/^Build-Depends:/ { field = 0 }
+        field && !/^#/ { text = text " " $0 }
+        END {
+            n = split(text, relations, ",")
+            for (i = 1; i <= n; i++) {
+                relation = relations[i]
+                kind = relation ~ /<!nocheck>/ ? "check" : "build"
+                gsub(/\([^)]*\)|\[[^]]*\]|<[^>]*>/, "", relation)
+                gsub(/\|/, " ", relation)
+                gsub(/^ +| +$/, "", relation)
+                gsub(/ +/, " ", relation)
+                if (relation != "" && relation !~ /^debhelper-compat/ && kind == want) print relation
+            }
+        }' "$(dirname "${BASH_SOURCE[0]}")/../debian/control"
+}
+# one_of NAME...: of a relation's alternatives, the one this release has: the first installed,
+# else the first that apt knows of, else the first.
+one_of() {
+    local name
+    for name in "$@"; do
+        dpkg-query -W -f='${db:Status-Abbrev}' "$name" 2>/dev/null | grep -q '^ii' &&
+            { echo "$name"; return; }
+    done
+    for name in "$@"; do
+        apt-cache show --no-all-versions "$name" >/dev/null 2>&1 && { echo "$name"; return; }
+    done
+    echo "$1"
+}
+# read_depends ARRAY [check]: those Build-Depends into ARRAY, each relation as one_of resolves it.
+read_depends() {
+    local -n into=$1
+    local relation
+    into=()
+    while read -r relation; do
+        # shellcheck disable=SC2086 # the alternatives are words
+        into+=("$(one_of $relation)")
+    done < <(debian_build_depends "${2:-}")
+}
+read_depends build_depends
+read_depends check_depends check
 
-# What its tests need besides: GoogleTest; for the window tests an X server of their own (Xvfb with
-# its keyboard maps), Xlib and XTest to look and to act, Mesa's software GL and Vulkan for SDL's GL
-# renderers and SDL 3's Vulkan and GPU ones, valgrind, AppStream's validator for the metainfo, and a
-# window manager with a compositor for the desktop's row.
-test_packages=(libgtest-dev xvfb x11-xkb-utils xkb-data libx11-dev libxtst-dev libgl1-mesa-dri
-    libegl-mesa0 mesa-vulkan-drivers valgrind openbox xcompmgr appstream)
+# What the program needs to build (those Build-Depends and the compiler and make, which Debian's
+# builds have of themselves) and, on Debian, to show a title bar where SDL draws its own (on Wayland
+# under GNOME, through libdecor, whose plugin is only recommended and so missing from an install
+# without recommends).
+build_packages=(make g++ "${build_depends[@]}")
+if [ -n "$debian_release" ]; then
+    mapfile -t -O ${#build_packages[@]} build_packages < <(printf '%s\n' "${check_depends[@]}" |
+        grep '^libdecor-0-plugin-1-')
+fi
+# What its tests need besides: the Build-Depends marked <!nocheck> (the desktops below apart).
+mapfile -t test_packages < <(printf '%s\n' "${check_depends[@]}" | grep -v '^libdecor-0-plugin-1-')
 # The X11 desktops' own window managers, each run on Xvfb with a session bus of its own
 # (dbus-run-session, in dbus-daemon): Xfce's xfwm4 (4.18 on Debian 12, 4.20 on 13) and Plasma's
 # KWin with its Breeze decoration (kwin_x11: Plasma 5.27's on Debian 12, 6.3 on 13). Installed only

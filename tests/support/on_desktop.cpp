@@ -52,11 +52,18 @@ std::string Said(const std::string& err) {
 // and GTK reads the hang-up first ends the process: SDL with its quit event (status 0, nothing
 // more said), or GTK with status 1 after "Gdk-Message: TIME: Error reading events from display:
 // Broken pipe" (seen for the program and the bare-SDL baseline alike under GNOME 48's shell, at
-// random). Both are written as one ending.
+// random). Both are written as one ending. Through X11 the process may instead be ended by
+// SIGPIPE, where Xlib's next write to the closed socket comes before its next read finds it closed
+// (seen for the bare-SDL baseline under GNOME 50's Xwayland, and for the program on the emulated
+// arm64 CPU, each at random): that too is Xlib's ending on a lost display, written as its report.
 std::string EndSeen(int status, const std::string& err) {
     static const std::regex gtkEnded(
         "Gdk-Message: [0-9:.]+: Error reading events from display: [^\n]*\r?\n$");
     std::string said = Said(err);
+    if (status == 128 + SIGPIPE) {
+        said += "(Xlib: the X display is lost)\n";
+        status = 1;
+    }
     if (status == 1 && std::regex_search(said, gtkEnded)) {
         said = std::regex_replace(said, gtkEnded, "");
         status = 0;
