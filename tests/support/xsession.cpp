@@ -105,7 +105,7 @@ unsigned long PidOf(Display* x, Window window) {
                        &type, &format, &items, &after, &data);
     unsigned long pid = 0;
     if (data != nullptr && format == 32 && items == 1) {
-        pid = *reinterpret_cast<unsigned long*>(data);  // Xlib keeps 32-bit items as longs
+        std::memcpy(&pid, data, sizeof pid);  // Xlib keeps 32-bit items as longs
     }
     if (data != nullptr) XFree(data);
     return pid;

@@ -194,11 +194,11 @@ Toplevel FindToplevelAtOrigin(const Sway& sway) {
     return FindToplevel(sway);
 }
 
-PlacedWindow Sway::Find(const Process& program) {
+PlacedWindow Sway::Find(const Process& client) {
     const Toplevel toplevel = FindToplevelAtOrigin(*this);
     PlacedWindow window;
     if (!toplevel.found) {
-        window.otherTitle = TitleOfWindowOf(*this, program.pid);
+        window.otherTitle = TitleOfWindowOf(*this, client.pid);
         return window;
     }
     const auto pixels = [&](int units) {
