@@ -13,6 +13,7 @@
 #   skip_when_output(TEST REGEX)                 TEST skips where its output matches REGEX
 #   skip_when_status(TEST CODE)                  TEST skips where it exits with status CODE
 #   find_tools / tests_not_run                   a room's tools, and its one test where they lack
+#   desktop_tests(TARGET ...)                   a room's program of the real program on desktops
 # and, after the last room, check_must_run_rooms().
 
 set(BRESENHAM_MUST_RUN "" CACHE STRING "The rooms of tests that must run, none skipped (names between spaces)")
@@ -117,4 +118,21 @@ function(tests_not_run target title macro what missing)
   target_compile_definitions(${target} PRIVATE
     "${macro}=\"${what} are not installed here (missing: ${missing})${how}\"")
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main project_options)
+endfunction()
+
+# desktop_tests(TARGET [SOURCES src...] [LIBRARIES lib...] [DEFINITIONS def...] [DEPENDS tgt...]):
+# TARGET, made by the room, as a program of tests of the real program on desktops: with the
+# scenarios every desktop shares (tests/support/each_desktop.h) and what its tests need, told where
+# the program and the bare-SDL baseline are (BRESENHAM_LINE, BASELINE), where the sources are
+# (SOURCE_DIR) and whether the build is sanitized (BRESENHAM_SANITIZED), and built after them.
+function(desktop_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;DEFINITIONS;DEPENDS")
+  target_sources(${target} PRIVATE ${arg_SOURCES})
+  target_link_libraries(${target} PRIVATE each_desktop on_desktop sdl_in_use SDL2::SDL2
+    GTest::gtest GTest::gtest_main project_options ${arg_LIBRARIES})
+  target_compile_definitions(${target} PRIVATE
+    BRESENHAM_LINE="$<TARGET_FILE:bresenham-line>" BASELINE="$<TARGET_FILE:baseline>"
+    SOURCE_DIR="${PROJECT_SOURCE_DIR}" $<$<BOOL:${BRESENHAM_SANITIZE}>:BRESENHAM_SANITIZED>
+    ${arg_DEFINITIONS})
+  add_dependencies(${target} bresenham-line baseline ${arg_DEPENDS})
 endfunction()

@@ -69,6 +69,31 @@ public:
     // Asks for the window's close the way this desktop does it when its user closes a window;
     // tells whether the request could be made.
     virtual bool Close(const Process& program, const PlacedWindow& window) = 0;
+    // Plays a user's input over the window (UserInputOver, tests/support/user_input.h): the
+    // pointer across its content, a click there, keys pressed while it has the focus, and the
+    // pointer off it. Tells whether the desktop took it all, with why in why where not.
+    virtual bool PlayInput(const PlacedWindow& window, std::string& why) {
+        (void)window;
+        why = Name() + " plays no user's input";
+        return false;
+    }
+    // Clicks the close button of the window's title bar as a user does, where the desktop draws
+    // one: finds it on the screen, rests the pointer on it, presses and releases the button. Gives
+    // the time of the release, when the request is made, in clicked; false, with why in why, where
+    // it could not.
+    virtual bool ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked,
+                                  std::string& why) {
+        (void)window;
+        (void)clicked;
+        why = Name() + " draws no close button";
+        return false;
+    }
+    // Whether it offers its Wayland clients the FIFO presentation protocol (wp_fifo_manager_v1):
+    // where it does, SDL 3 takes wayland first with an X display beside it.
+    virtual bool OffersFifo() { return false; }
+    // What it was asked for and does not offer here, in its own words (GNOME's shell running no
+    // Xwayland in a root without /sys), or empty: a test that needs it skips, saying so.
+    virtual std::string Lacks() const { return ""; }
     // Ends the display under its clients (the X server, the compositor) with SIGTERM, as when it
     // goes away while they run; tells whether it could. Stop still ends what is left of it.
     virtual bool EndDisplay() { return false; }

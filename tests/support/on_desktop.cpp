@@ -199,9 +199,13 @@ SeenFrame OnDesktop::WaitForFrame(Process& program, Deadline& deadline,
     return seen;
 }
 
-Clock::time_point OnDesktop::ClickCloseButton(const PlacedWindow&) {
-    ADD_FAILURE() << "no close button known on " << desktop->Name();
-    return Clock::now();
+Clock::time_point OnDesktop::ClickCloseButton(const PlacedWindow& window) {
+    Clock::time_point clicked = Clock::now();
+    std::string why;
+    if (!desktop->ClickCloseButton(window, clicked, why)) {
+        ADD_FAILURE() << desktop->Name() << " could not click the close button: " << why;
+    }
+    return clicked;
 }
 
 void OnDesktop::EndAndExpectCleanExit(Process& program, const PlacedWindow& window, End how,

@@ -115,8 +115,9 @@ protected:
     // One look at the window now, as WaitForFrame looks.
     SeenFrame LookNow(const Process& program, const FrameExpected& expected = {});
 
-    // Clicks the close button of the window's title bar as a user does, and gives the time of the
-    // click's end, when the request is made; a room whose desktop shows one says where it is.
+    // Clicks the close button of the window's title bar as a user does (Desktop::ClickCloseButton),
+    // and gives the time of the click's end, when the request is made; fails the test where the
+    // desktop could not.
     virtual Clock::time_point ClickCloseButton(const PlacedWindow& window);
 
     // Ends the program as how says and checks its clean exit, reporting the time under label.

@@ -20,6 +20,8 @@
 #include <sstream>
 
 #include "tests/support/child.h"
+#include "tests/support/title_bar.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -408,6 +410,63 @@ Clock::time_point XvfbDesktop::Click(int rootX, int rootY) {
     XTestFakeButtonEvent(server.x, 1, False, CurrentTime);
     XSync(server.x, False);
     return Clock::now();
+}
+
+bool XvfbDesktop::PlayInput(const PlacedWindow& window, std::string& why) {
+    if (server.x == nullptr) {
+        why = "no X server";
+        return false;
+    }
+    const Rect& c = window.content;
+    const int awayX = c.x + c.width + 100 < 1024 ? c.x + c.width + 100 : 5;
+    for (const std::string& word : UserInputOver(c.x, c.y, c.width, c.height, awayX, 760)) {
+        InputAction action;
+        if (!ParseInputAction(word, action)) {
+            why = "not an input action: " + word;
+            return false;
+        }
+        switch (action.kind) {
+            case InputAction::Kind::kMove:
+                XTestFakeMotionEvent(server.x, -1, static_cast<int>(action.x),
+                                     static_cast<int>(action.y), CurrentTime);
+                break;
+            case InputAction::Kind::kPress:
+            case InputAction::Kind::kRelease:
+                XTestFakeButtonEvent(server.x, 1, action.kind == InputAction::Kind::kPress,
+                                     CurrentTime);
+                break;
+            case InputAction::Kind::kKey: {
+                const UserKey* key = nullptr;
+                for (const UserKey& k : kUserKeys) {
+                    if (k.code == action.value) key = &k;
+                }
+                const KeyCode code =
+                    key != nullptr ? XKeysymToKeycode(server.x, XStringToKeysym(key->keysym)) : 0;
+                if (code == 0) {
+                    why = "no X key for the input code " + std::to_string(action.value);
+                    return false;
+                }
+                XTestFakeKeyEvent(server.x, code, True, CurrentTime);
+                XTestFakeKeyEvent(server.x, code, False, CurrentTime);
+                break;
+            }
+            case InputAction::Kind::kPause:
+                XSync(server.x, False);
+                usleep(action.value * 1000U);
+                break;
+        }
+    }
+    XSync(server.x, False);
+    return true;
+}
+
+bool XvfbDesktop::ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked,
+                                   std::string& why) {
+    int rootX = 0;
+    int rootY = 0;
+    if (!FindCloseButton(*this, window, rootX, rootY, why)) return false;
+    clicked = Click(rootX, rootY);
+    return true;
 }
 
 std::string XvfbDesktop::State() {

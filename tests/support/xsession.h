@@ -74,6 +74,13 @@ public:
     bool Close(const Process& program, const PlacedWindow& window) override;
     std::vector<std::string> Stop() override;
 
+    // The user's input through XTest, in the root window's pixels.
+    bool PlayInput(const PlacedWindow& window, std::string& why) override;
+    // The close button that the window manager's title bar shows, found in a capture
+    // (FindCloseButton) and clicked through XTest.
+    bool ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked,
+                          std::string& why) override;
+
     // A click of the first pointer button at (rootX, rootY), through XTest; the time of its end.
     Clock::time_point Click(int rootX, int rootY);
     // Ends the X server under its clients; Stop still ends what the window manager started, where

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: Zlib
 #pragma once
 
-// The X11 desktops that the window tests' shared scenarios run on, a row each, and the fixture
-// that runs the real program on a row's desktop. Included by sources of the x11_tests target,
-// which defines X11_TOOLS_MISSING.
+// The X11 desktops, a row each, as the scenarios every desktop shares and the X11 room's own run
+// on them, and the fixture that runs the real program on a row's desktop for the room's own.
+// Included by sources of the x11_tests target, which defines X11_TOOLS_MISSING.
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "tests/support/title_bar.h"
+#include "tests/support/each_desktop.h"
 #include "tests/x11/real_window.h"
 
 // An X11 desktop the scenarios they share run on, a row each: the X server alone, or with a
@@ -51,6 +51,24 @@ inline const std::vector<X11Desktop>& X11Desktops() {
     return rows;
 }
 
+// Why the row does not run here: what of its programs was not found when the tests were
+// configured (X11_TOOLS_MISSING, names and commas), and how to have them; "" where all were.
+inline std::string MissingOf(const X11Desktop& row) {
+    if (row.tool == nullptr) return "";
+    std::vector<std::string> needs{row.tool};
+    if (row.manager != WindowManager::kOpenbox) needs.emplace_back("dbus-run-session");
+    const std::string all = "," X11_TOOLS_MISSING ",";
+    std::string missing;
+    for (const std::string& tool : needs) {
+        if (all.find("," + tool + ",") == std::string::npos) continue;
+        missing += (missing.empty() ? "" : " and ") + tool;
+    }
+    if (missing.empty()) return "";
+    return missing +
+           " not found when the tests were configured; scripts/test --with-desktops installs the"
+           " X11 desktops' window managers";
+}
+
 // The real program on a row's desktop: skipped, saying what is missing and how to have it, where
 // the row's window manager, or dbus-run-session that gives all but openbox a session bus of their
 // own, was not found when the tests were configured (X11_TOOLS_MISSING, names and commas).
@@ -61,41 +79,28 @@ protected:
     virtual bool Keeping() const { return false; }
 
     void SetUp() override {
-        const std::string missing = Missing(Row());
-        if (!missing.empty()) {
-            GTEST_SKIP() << Row().name << "'s row does not run here: " << missing
-                         << " not found when the tests were configured; scripts/test"
-                         << " --with-desktops installs the X11 desktops' window managers";
-        }
+        const std::string missing = MissingOf(Row());
+        if (!missing.empty()) GTEST_SKIP() << Row().name << "'s row does not run here: " << missing;
         RealWindow::SetUp();
     }
 
     WindowManager Manager() const override { return Keeping() ? Row().keeping : Row().manager; }
-
-    // Finds the close button on the screen, as a user sees it, and clicks it.
-    Clock::time_point ClickCloseButton(const PlacedWindow& window) override {
-        int rootX = 0;
-        int rootY = 0;
-        std::string why;
-        if (!FindCloseButton(*xvfb, window, rootX, rootY, why)) {
-            ADD_FAILURE() << why;
-            return Clock::now();
-        }
-        return xvfb->Click(rootX, rootY);
-    }
-
-private:
-    // What of the row's programs was not found, "A" or "A and B", or "" where nothing was.
-    static std::string Missing(const X11Desktop& row) {
-        if (row.tool == nullptr) return "";
-        std::vector<std::string> needs{row.tool};
-        if (row.manager != WindowManager::kOpenbox) needs.emplace_back("dbus-run-session");
-        const std::string all = "," X11_TOOLS_MISSING ",";
-        std::string missing;
-        for (const std::string& tool : needs) {
-            if (all.find("," + tool + ",") == std::string::npos) continue;
-            missing += (missing.empty() ? "" : " and ") + tool;
-        }
-        return missing;
-    }
 };
+
+// The X11 desktops as rows of the scenarios every desktop shares (tests/support/each_desktop.h):
+// SDL takes x11 on each; the display that goes away is the X server, the window manager with it.
+inline std::vector<DesktopRow> X11DesktopRows() {
+    std::vector<DesktopRow> rows;
+    for (const X11Desktop& desktop : X11Desktops()) {
+        DesktopRow row;
+        row.name = desktop.name;
+        const WindowManager manager = desktop.manager;
+        row.make = [manager] { return std::make_unique<XvfbDesktop>(manager); };
+        row.driver = {"x11", "x11", "x11"};
+        row.closeButton = desktop.titleBar;
+        row.displayGone = true;
+        row.notRun = MissingOf(desktop);
+        rows.push_back(row);
+    }
+    return rows;
+}
