@@ -11,12 +11,11 @@
 
 #include "tests/support/text.h"
 #include "tests/support/title_bar.h"
-#include "tests/wayland/virtual_input.h"
 
 namespace {
 
 constexpr double kComingUpTimeout = 20;  // seconds for the compositor to come up
-// The output's size in its units, the one the virtual pointer's coordinates are given in.
+// The output's size in its units.
 constexpr int kOutputWidth = 1024;
 constexpr int kOutputHeight = 768;
 const char* const kTitle = kWindowTitle;
@@ -42,8 +41,7 @@ std::string Mode(double scale) {
 
 }  // namespace
 
-Labwc::Labwc(const std::string& inputTool, bool xwayland, double outputScale)
-    : HeadlessCompositor("labwc"), scale(outputScale), input(inputTool) {
+Labwc::Labwc(bool xwayland, double outputScale) : HeadlessCompositor("labwc"), scale(outputScale) {
     const std::string& dir = runtime.Path();
     // Its configuration folder, and the user's configuration and data folders, are the test's own.
     const std::string config = dir + "/config";
@@ -86,11 +84,9 @@ Labwc::Labwc(const std::string& inputTool, bool xwayland, double outputScale)
     if (!error.empty()) return;
     if (xwayland) x11Display = display;
     version = Trimmed(Run({"labwc", "--version"}));
-    // labwc draws the cursor into the output, at its middle while no pointer has moved it: a
-    // pointer made and dropped leaves it in the far corner, off any window.
-    VirtualInput parking(input, {}, ClientEnv());
-    std::string why;
-    if (!parking.Ready(why)) error = "the pointer was not parked: " + why;
+    // labwc draws the cursor into the output, at its middle while no pointer has moved it: the
+    // virtual pointer takes it to the far corner, off any window.
+    StartInput(Pixels(kOutputWidth, scale), Pixels(kOutputHeight, scale));
 }
 
 std::string Labwc::AppId() const {
@@ -168,12 +164,10 @@ bool Labwc::ClickCloseButton(const PlacedWindow& window, Clock::time_point& clic
     int column = 0;
     int row = 0;
     if (!FindCloseButton(*this, window, column, row, why)) return false;
-    // The pointer moves in the output's units.
-    const int x = static_cast<int>(column / scale);
-    const int y = static_cast<int>(row / scale);
-    VirtualInput pointer(input, {"move:" + std::to_string(x) + "," + std::to_string(y), "click"},
-                         ClientEnv());
-    if (!pointer.Play(why)) return false;
+    if (!Play({"move:" + std::to_string(column) + "," + std::to_string(row), "press", "release"},
+              why)) {
+        return false;
+    }
     clicked = Clock::now();
     return true;
 }

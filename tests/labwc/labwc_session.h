@@ -16,13 +16,12 @@
 // labwc, headless as HeadlessCompositor starts it, whose configuration folder is the test's own
 // (rc.xml: every window's frame moved to 0,0; labwc's own theme and title bar) so that nothing of a
 // user's ~/.config reaches it; its one output set with wlr-randr to 1024 x 768 of its units at a
-// scale (2048 x 1536 pixels at 2), and the pointer parked in the output's far corner, where labwc
-// draws the cursor. With xwayland its clients also get the display of its Xwayland, which labwc
+// scale (2048 x 1536 pixels at 2), the tests' virtual pointer and keyboard made
+// (HeadlessCompositor). With xwayland its clients also get the display of its Xwayland, which labwc
 // starts for the first X client.
 class Labwc : public HeadlessCompositor {
 public:
-    // input: the tests' virtual pointer and keyboard (wayland_input).
-    Labwc(const std::string& input, bool xwayland, double scale = 1);
+    explicit Labwc(bool xwayland, double scale = 1);
 
     std::string Name() const override { return "labwc"; }
     // A toplevel titled "Bresenham Line" in labwc's list, placed where its frame shows at the
@@ -37,15 +36,13 @@ public:
     // The app id of the toplevel titled "Bresenham Line" (an X window's class), or "" where there
     // is none.
     std::string AppId() const;
-    // Finds the close button of labwc's title bar above the window in a capture and clicks it with
-    // the virtual pointer; tells whether it could, with why where not, and when the click was made.
-    bool ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked, std::string& why);
+    // Finds the close button of labwc's title bar above the window in a capture (FindCloseButton)
+    // and clicks it with the virtual pointer.
+    bool ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked,
+                          std::string& why) override;
 
     double scale = 1;     // the output's pixels per unit
     std::string version;  // as labwc --version prints it: "labwc 0.8.3"
-
-private:
-    std::string input;
 };
 
 // Where labwc shows a window's frame whose top-left corner is at the output's, in a picture of the

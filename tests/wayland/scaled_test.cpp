@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Zlib
-// On a scaled desktop: the real program on sway's 2048 x 1536 output at 2x, 1.5x and 1.25x,
-// natively on Wayland and with both displays set, and with the settings a user can make there; the
+// On a desktop scaled by a fraction: the real program on sway's 2048 x 1536 output at 1.5x and
+// 1.25x, natively on Wayland and with both displays set, and with sway's nearest filter; the
 // window's size in the desktop's units and in screen pixels, and how its frame shows, read back at
-// the output's own pixels.
+// the output's own pixels. At 2x sway's rows of the scenarios every desktop shares show it
+// (SwayRows).
 
 #include <cmath>
 #include <iostream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,49 +21,28 @@ namespace {
 // A scaled desktop, how the program is started on it, and how its frame must show there. The last
 // two follow what the SDL in use does with a window that does not ask for high density: leave it
 // to the desktop to scale (SDL 2; any SDL on X11), or make it one to one with the screen's pixels
-// (SDL 3 on Wayland with SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY on, as sdl2-compat sets it). A row that
-// has no expectation for one of them is there to rule that one out.
+// (SDL 3 on Wayland with SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY on, as sdl2-compat sets it: OneToOne).
 struct ScaledRow {
     const char* name;
     double scale;
     const char* scaleFilter;       // sway's filter for the output, "" for its own choice
     bool bothDisplays;             // WAYLAND_DISPLAY and DISPLAY set, no driver named
     std::vector<std::string> env;  // what the user sets, after SDL_VIDEODRIVER=wayland if not both
-    std::optional<Shown> desktopScaled;
-    std::optional<Shown> oneToOne;
+    Shown desktopScaled;
+    Shown oneToOne;
 };
 
 void PrintTo(const ScaledRow& row, std::ostream* out) { *out << row.name; }
 
 const ScaledRow kRows[] = {
-    // What a user sees. sway's own filter is nearest at a whole scale and linear at a fraction.
-    {"2x", 2, "", false, {}, Shown::kExact, Shown::kExact},
+    // What a user sees. sway's own filter is linear at a fraction.
     {"1_5x", 1.5, "", false, {}, Shown::kBlurred, Shown::kSharp},
     {"1_25x", 1.25, "", false, {}, Shown::kBlurred, Shown::kSharp},
-    {"2x_BothDisplays", 2, "", true, {}, Shown::kExact, Shown::kExact},
     {"1_5x_BothDisplays", 1.5, "", true, {}, Shown::kBlurred, Shown::kSharp},
-    // What a user can set: the window at the desktop's size with every SDL, through SDL 3's own
-    // setting or through X11; sway's nearest filter for a sharp frame at a fraction.
-    {"2x_ScaleToDisplayOff",
-     2,
-     "",
-     false,
-     {"SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY=0"},
-     Shown::kExact,
-     std::nullopt},
-    {"2x_X11", 2, "", true, {"SDL_VIDEODRIVER=x11"}, Shown::kExact, std::nullopt},
+    // What a user can set: sway's nearest filter for a sharp frame at a fraction.
     {"1_5x_NearestFilter", 1.5, "nearest", false, {}, Shown::kSharp, Shown::kSharp},
     {"1_5x_BothDisplays_NearestFilter", 1.5, "nearest", true, {}, Shown::kSharp, Shown::kSharp},
 };
-
-// At a fractional scale sway blends the window's last screen row or column with the desktop
-// beneath, even where the window's size in screen pixels is whole (seen with SDL 2 at 1.25x: 800 x
-// 600, its last row up to 47 of 255 in a channel).
-const Allowance kSwayBlendsEdges{0, true};
-
-bool Offers(const std::string& globals, const std::string& name) {
-    return ("\n" + globals).find("\n" + name + "\n") != std::string::npos;
-}
 
 class ScaledOutput : public OnSway, public testing::WithParamInterface<ScaledRow> {
 protected:
@@ -77,10 +56,9 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     const ScaledRow& row = GetParam();
     // SDL 3 makes a window one to one only with the compositor's viewports and outputs in the
     // desktop's units, and at a fraction only with its fractional scale; sway offers all three.
-    const std::string globals = sway->Run({WAYLAND_INPUT, "--globals"});
     for (const char* needed :
          {"wp_viewporter", "zxdg_output_manager_v1", "wp_fractional_scale_manager_v1"}) {
-        ASSERT_TRUE(Offers(globals, needed)) << "the compositor does not offer " << needed;
+        ASSERT_TRUE(sway->Offers(needed)) << "the compositor does not offer " << needed;
     }
     std::vector<std::string> env;
     if (!row.bothDisplays) env.emplace_back("SDL_VIDEODRIVER=wayland");
@@ -90,19 +68,8 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     if (!row.bothDisplays) {
         ASSERT_EQ(probe.videoDriver, "wayland");
     }
-    // SDL draws the frame's own pixels and leaves their scaling to the compositor.
-    EXPECT_EQ(Size(probe.drawWidth, probe.drawHeight), Size(640, 480))
-        << TheSdl().description << " draws the window at a size of its own";
-
-    const bool oneToOne = TheSdl().onSdl3 && probe.videoDriver == "wayland" && probe.scaleToDisplay;
-    std::cout << "[ follows  ] " << TheSdl().description << " on " << probe.videoDriver << ": "
-              << (oneToOne ? "the window one to one with the screen's pixels "
-                             "(SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY on)"
-                           : "the desktop scales the window")
-              << std::endl;
-    const std::optional<Shown> expected = oneToOne ? row.oneToOne : row.desktopScaled;
-    ASSERT_TRUE(expected.has_value()) << "the setting did not take: " << TheSdl().description
-                                      << " still makes the window one to one";
+    const bool oneToOne = OneToOne(probe);
+    const Shown expected = oneToOne ? row.oneToOne : row.desktopScaled;
     const int unitsWide = oneToOne ? static_cast<int>(std::lround(640 / row.scale)) : 640;
     const int unitsHigh = oneToOne ? static_cast<int>(std::lround(480 / row.scale)) : 480;
 
@@ -113,8 +80,8 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     wanted.unitsWidth = unitsWide;
     wanted.unitsHeight = unitsHigh;
     wanted.allowance = kSwayBlendsEdges;
-    wanted.shows = [&](const FrameOnScreen& frame) { return frame.shown == *expected; };
-    wanted.wanted = Name(*expected);
+    wanted.shows = [&](const FrameOnScreen& frame) { return frame.shown == expected; };
+    wanted.wanted = Name(expected);
     const SeenFrame seen = WaitForFrame(*program, wanted);
     if (!seen.window.found) return;
     const Toplevel window = FindToplevel(*sway);
@@ -158,7 +125,7 @@ TEST_P(ScaledOutput, ShowsTheWindowAsThisSdlScalesIt) {
     EXPECT_LE(counted.width, covered(unitsWide * row.scale)) << "screen pixels across";
     EXPECT_GE(counted.height, covered(unitsHigh * row.scale) - 1) << "screen pixels down";
     EXPECT_LE(counted.height, covered(unitsHigh * row.scale)) << "screen pixels down";
-    EXPECT_STREQ(Name(frame.shown), Name(*expected)) << Describe(frame);
+    EXPECT_STREQ(Name(frame.shown), Name(expected)) << Describe(frame);
     EndAndExpectCleanExit(*program, seen.window, End::kUserClose, std::string(row.name));
 }
 

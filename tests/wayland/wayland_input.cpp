@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: Zlib
-// wayland_input ACTION...: a pointer and a keyboard for a Wayland compositor that has none, as the
-// tests' headless compositor has none. It makes one virtual pointer and one virtual keyboard
-// (the wlroots protocols zwlr_virtual_pointer_v1 and zwp_virtual_keyboard_v1), prints "ready"
-// once the compositor has them, and then on each SIGUSR1 plays the actions and prints "done" once
-// the compositor has taken them all. It ends on SIGTERM.
+// wayland_input WIDTH HEIGHT: a pointer and a keyboard for a Wayland compositor that has none, as
+// the tests' headless compositor has none. It makes one virtual pointer and one virtual keyboard
+// (the wlroots protocols zwlr_virtual_pointer_v1 and zwp_virtual_keyboard_v1), the pointer in the
+// far corner of the output's WIDTH x HEIGHT pixels, and prints "ready" once the compositor has
+// them. Then each line of its standard input is one play of a user's input: the line's actions,
+// between spaces, in the tests' language of input actions (tests/support/user_input.h), the
+// pointer's positions in the output's pixels; it prints "done" once the compositor has taken them
+// all. It ends at the end of its input.
 //
 // The devices live from before the program under test starts until after it has ended, so that
 // the program's seat has a pointer and a keyboard from its start: a device made only for the input
@@ -11,10 +14,6 @@
 //
 // "wayland_input --globals" instead prints the name of each global that the compositor offers, one
 // a line, and ends.
-//
-// Actions: "move:X,Y" moves the pointer to (X, Y) of the 1024 x 768 output; "click" presses and
-// releases the pointer's left button where it is; "key:CODE" presses and releases the key of that
-// Linux input code (KEY_A is 30). The pointer starts at (1023, 767).
 
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
@@ -22,14 +21,17 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -74,9 +76,6 @@ const wl_message keyboard_requests[] = {
 const wl_interface virtual_keyboard_interface = {"zwp_virtual_keyboard_v1", 1, 4,
                                                  keyboard_requests,         0, nullptr};
 enum KeyboardRequest : uint32_t { kKeymap = 0, kKey = 1 };
-
-constexpr uint32_t kOutputWidth = 1024;
-constexpr uint32_t kOutputHeight = 768;
 
 struct Globals {
     wl_seat* seat = nullptr;
@@ -134,40 +133,78 @@ uint32_t Now() {
     return static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
 }
 
-// Plays one action; false when it cannot be read.
-bool Play(const std::string& action, wl_proxy* pointer, wl_proxy* keyboard) {
-    unsigned x = 0;
-    unsigned y = 0;
-    unsigned code = 0;
-    if (std::sscanf(action.c_str(), "move:%u,%u", &x, &y) == 2) {
-        wl_proxy_marshal(pointer, kMotionAbsolute, Now(), x, y, kOutputWidth, kOutputHeight);
-        wl_proxy_marshal(pointer, kFrame);
-        return true;
+// The devices, and the output's size in pixels that the pointer's positions are given in.
+struct Devices {
+    wl_proxy* pointer = nullptr;
+    wl_proxy* keyboard = nullptr;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+void Button(const Devices& devices, uint32_t state) {
+    wl_proxy_marshal(devices.pointer, kButton, Now(), BTN_LEFT, state);
+    wl_proxy_marshal(devices.pointer, kFrame);
+}
+
+// Plays one action; false where the compositor dropped the connection.
+bool Play(const InputAction& action, const Devices& devices, wl_display* display) {
+    switch (action.kind) {
+        case InputAction::Kind::kMove:
+            wl_proxy_marshal(devices.pointer, kMotionAbsolute, Now(),
+                             static_cast<uint32_t>(action.x), static_cast<uint32_t>(action.y),
+                             devices.width, devices.height);
+            wl_proxy_marshal(devices.pointer, kFrame);
+            break;
+        case InputAction::Kind::kPress:
+            Button(devices, WL_POINTER_BUTTON_STATE_PRESSED);
+            break;
+        case InputAction::Kind::kRelease:
+            Button(devices, WL_POINTER_BUTTON_STATE_RELEASED);
+            break;
+        case InputAction::Kind::kKey:
+            wl_proxy_marshal(devices.keyboard, kKey, Now(), action.value,
+                             WL_KEYBOARD_KEY_STATE_PRESSED);
+            wl_proxy_marshal(devices.keyboard, kKey, Now(), action.value,
+                             WL_KEYBOARD_KEY_STATE_RELEASED);
+            break;
+        case InputAction::Kind::kPause:
+            if (wl_display_roundtrip(display) < 0) return false;
+            usleep(action.value * 1000U);
+            break;
     }
-    if (action == "click") {
-        for (const uint32_t state :
-             {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
-            wl_proxy_marshal(pointer, kButton, Now(), BTN_LEFT, state);
-            wl_proxy_marshal(pointer, kFrame);
+    return true;
+}
+
+// The actions of a line; false, naming the word in bad, where one is not an action.
+bool ActionsOf(const std::string& line, std::vector<InputAction>& actions, std::string& bad) {
+    std::istringstream words(line);
+    std::string word;
+    while (words >> word) {
+        InputAction action;
+        if (!ParseInputAction(word, action)) {
+            bad = word;
+            return false;
         }
-        return true;
+        actions.push_back(action);
     }
-    if (std::sscanf(action.c_str(), "key:%u", &code) == 1) {
-        wl_proxy_marshal(keyboard, kKey, Now(), code, WL_KEYBOARD_KEY_STATE_PRESSED);
-        wl_proxy_marshal(keyboard, kKey, Now(), code, WL_KEYBOARD_KEY_STATE_RELEASED);
-        return true;
-    }
-    return false;
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    sigset_t play;
-    sigemptyset(&play);
-    sigaddset(&play, SIGUSR1);
-    sigprocmask(SIG_BLOCK, &play, nullptr);
-    const std::vector<std::string> actions(argv + 1, argv + argc);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const bool listGlobals = args.size() == 1 && args[0] == "--globals";
+    Devices devices;
+    if (!listGlobals) {
+        char rest = 0;
+        if (args.size() != 2 || std::sscanf(args[0].c_str(), "%u%c", &devices.width, &rest) != 1 ||
+            std::sscanf(args[1].c_str(), "%u%c", &devices.height, &rest) != 1 ||
+            devices.width == 0 || devices.height == 0) {
+            std::printf("usage: wayland_input WIDTH HEIGHT, or wayland_input --globals\n");
+            return 2;
+        }
+    }
 
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
@@ -178,7 +215,7 @@ int main(int argc, char* argv[]) {
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &kRegistryListener, &globals);
     wl_display_roundtrip(display);
-    if (actions.size() == 1 && actions[0] == "--globals") {
+    if (listGlobals) {
         for (const std::string& name : globals.names) std::printf("%s\n", name.c_str());
         for (wl_proxy* manager : {globals.pointerManager, globals.keyboardManager}) {
             if (manager != nullptr) wl_proxy_destroy(manager);
@@ -193,28 +230,34 @@ int main(int argc, char* argv[]) {
         std::printf("the compositor lacks a seat or a virtual device protocol\n");
         return 1;
     }
-    wl_proxy* pointer = wl_proxy_marshal_constructor(
+    devices.pointer = wl_proxy_marshal_constructor(
         globals.pointerManager, 0, &virtual_pointer_interface, globals.seat, nullptr);
-    wl_proxy* keyboard = wl_proxy_marshal_constructor(
+    devices.keyboard = wl_proxy_marshal_constructor(
         globals.keyboardManager, 0, &virtual_keyboard_interface, globals.seat, nullptr);
     // The pointer starts in the output's far corner, off the window and off the part that the
-    // tests capture: sway draws the cursor into the output.
-    Play("move:1023,767", pointer, keyboard);
-    if (!SendKeymap(keyboard) || wl_display_roundtrip(display) < 0) {
+    // tests capture: the compositors draw the cursor into the output.
+    InputAction corner;
+    corner.kind = InputAction::Kind::kMove;
+    corner.x = devices.width - 1;
+    corner.y = devices.height - 1;
+    Play(corner, devices, display);
+    if (!SendKeymap(devices.keyboard) || wl_display_roundtrip(display) < 0) {
         std::printf("the devices were not made\n");
         return 1;
     }
     std::printf("ready\n");
     std::fflush(stdout);
 
-    for (;;) {
-        int sig = 0;
-        sigwait(&play, &sig);
-        for (const std::string& action : actions) {
-            if (!Play(action, pointer, keyboard)) {
-                std::printf("cannot read action %s\n", action.c_str());
-                return 1;
-            }
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::vector<InputAction> actions;
+        std::string bad;
+        if (!ActionsOf(line, actions, bad)) {
+            std::printf("not an input action: %s\n", bad.c_str());
+            return 1;
+        }
+        for (const InputAction& action : actions) {
+            if (!Play(action, devices, display)) break;
         }
         if (wl_display_roundtrip(display) < 0) {
             std::printf("the compositor dropped the connection\n");
@@ -223,4 +266,5 @@ int main(int argc, char* argv[]) {
         std::printf("done\n");
         std::fflush(stdout);
     }
+    return 0;
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Zlib
 // End to end on Wayland: the real program on the real SDL, shown by a compositor of the test's own
 // (sway, headless), looked at through sway's IPC and grim and driven through the compositor, as a
-// Wayland desktop shows and drives it.
+// Wayland desktop shows and drives it: what sway's tree shows of the window, and each render driver
+// with each ending. The scenarios every desktop shares run on sway's rows (each_desktop_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,6 @@ TEST(WaylandWindow, NotRunWithoutSway) {
 
 #else
 
-#include <SDL.h>
-#include <csignal>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <tuple>
@@ -24,23 +22,73 @@ TEST(WaylandWindow, NotRunWithoutSway) {
 #include "tests/support/desktop_entry.h"
 #include "tests/support/sdl_in_use.h"
 #include "tests/wayland/on_sway.h"
-#include "tests/wayland/virtual_input.h"
 
 namespace {
+
+// What sway's tree shows of the window: the shell of the driver SDL took (xdg_shell on Wayland,
+// xwayland through X11), the name a desktop matches it to its entry by (the app id on Wayland,
+// which SDL sets itself, and the class through Xwayland), and its place at 0,0, where it stays
+// through a user's input.
+void ExpectTheTreeShows(const Toplevel& window, const std::string& driver) {
+    EXPECT_EQ(window.shell, driver == "x11" ? "xwayland" : "xdg_shell")
+        << "sway shows the window through another shell than the driver SDL took";
+    std::cout << "[ measured ] " << (driver == "x11" ? "WM_CLASS class" : "app id") << " under "
+              << TheSdl().description << ": " << window.appId << std::endl;
+    EXPECT_EQ(window.appId, driver == "x11" ? ProjectDesktopEntry(SOURCE_DIR)["StartupWMClass"]
+                                            : std::string(kDesktopEntryId))
+        << "under " << TheSdl().description;
+}
+
+void ExpectStillAtTheOrigin(const Sway& sway) {
+    const Toplevel moved = FindToplevel(sway);
+    EXPECT_TRUE(moved.found && moved.x == 0 && moved.y == 0)
+        << "after the input the window is at " << moved.x << ", " << moved.y;
+}
+
+class SwayTree : public OnSway, public testing::WithParamInterface<CompositorDriver> {
+protected:
+    bool WithXwayland() const override { return GetParam().xwayland; }
+};
+
+// With each way of starting the program (CompositorDrivers), as the scenarios every desktop share
+// run it on sway.
+TEST_P(SwayTree, ShowsTheWindowThroughTheDriversShellAtTheOriginThroughInput) {
+    const SdlProbe probe = ProbeSdl(ProgramEnv(GetParam().env));
+    ASSERT_EQ(probe.step, "") << probe.text;
+    RecordProperty("video driver taken", probe.videoDriver);
+    const auto program = Launch(GetParam().env);
+    const Toplevel window = WaitForWindow(*program);
+    if (HasFailure()) return;
+    RecordProperty("app id", window.appId);
+    ExpectTheTreeShows(window, probe.videoDriver);
+
+    std::string why;
+    const PlacedWindow placed = LookNow(*program).window;
+    ASSERT_TRUE(sway->PlayInput(placed, why)) << "the compositor did not take the input: " << why;
+    ExpectStillAtTheOrigin(*sway);
+    EndAndExpectCleanExit(*program, placed, End::kUserClose, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SwayTree, testing::ValuesIn(CompositorDrivers()),
+                         [](const testing::TestParamInfo<CompositorDriver>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// Each render driver this SDL lists, and the software one kept off GL; the scenarios every desktop
+// share run SDL's own choice (no driver named) on sway's wayland row.
+std::vector<Driver> NamedRenderDrivers() {
+    return {RenderDrivers().begin() + 1, RenderDrivers().end()};
+}
 
 class NativeWayland : public OnSway,
                       public testing::WithParamInterface<std::tuple<Driver, Ending> > {};
 
-// Under SDL's Wayland driver: the window in sway's tree, the frame as sway composes it, input
-// through sway's seat changing nothing, and each way of ending the program.
+// Under SDL's Wayland driver with a render driver named: the window in sway's tree, the frame as
+// sway composes it, input through sway's seat changing nothing, and each way of ending the
+// program; or, where this SDL makes no such renderer here, the program's report of SDL's failure.
 TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
     const Driver& driver = std::get<0>(GetParam());
     const Ending& ending = std::get<1>(GetParam());
-    // The pointer and keyboard are there before the program starts, as on a desktop.
-    VirtualInput input(WAYLAND_INPUT, InputActions(), sway->ClientEnv());
-    std::string why;
-    ASSERT_TRUE(input.Ready(why)) << "the virtual pointer and keyboard were not made: " << why;
-
     std::vector<std::string> env{"SDL_VIDEODRIVER=wayland"};
     env.insert(env.end(), driver.env.begin(), driver.env.end());
     const SdlProbe probe = ProbeSdl(ProgramEnv(env));
@@ -64,17 +112,14 @@ TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
     const Toplevel window = WaitForWindow(*program);
     if (HasFailure()) return;
     Report(driver.name + " launch-to-frame", SecondsSince(started));
-    EXPECT_EQ(window.shell, "xdg_shell");
-    // A desktop matches a Wayland window to the entry whose file name is the window's app id, and
-    // so shows the entry's name and icon for it. SDL sets the app id itself.
     RecordProperty("app id", window.appId);
-    EXPECT_EQ(window.appId, kDesktopEntryId) << "under " << TheSdl().description;
+    ExpectTheTreeShows(window, "wayland");
 
-    ASSERT_TRUE(input.Play(why)) << "the compositor did not take the input: " << why;
+    std::string why;
+    ASSERT_TRUE(sway->PlayInput(LookNow(*program).window, why))
+        << "the compositor did not take the input: " << why;
     EXPECT_FALSE(program->WaitExit(0.5)) << "ended on input with status " << program->status;
-    const Toplevel moved = FindToplevel(*sway);
-    EXPECT_TRUE(moved.found && moved.x == 0 && moved.y == 0)
-        << "after the input the window is at " << moved.x << ", " << moved.y;
+    ExpectStillAtTheOrigin(*sway);
     const SeenFrame after = LookNow(*program);
     EXPECT_TRUE(after.shown) << "after the input: " << after.window.unitsWidth << " x "
                              << after.window.unitsHeight << ", " << Describe(after.frame);
@@ -83,67 +128,12 @@ TEST_P(NativeWayland, ShowsTheLineIgnoresInputAndEndsWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, NativeWayland,
-                         testing::Combine(testing::ValuesIn(RenderDrivers()),
+                         testing::Combine(testing::ValuesIn(NamedRenderDrivers()),
                                           testing::ValuesIn(Endings())),
                          [](const testing::TestParamInfo<std::tuple<Driver, Ending> >& param) {
                              return std::get<0>(param.param).name + "_" +
                                     std::get<1>(param.param).name;
                          });
-
-// The desktop most users have: WAYLAND_DISPLAY and DISPLAY (sway's Xwayland) both set and no
-// driver named, so that SDL picks one itself.
-class BothDisplays : public OnSway {
-protected:
-    bool WithXwayland() const override { return true; }
-};
-
-// SDL 2 takes x11 whenever an X display is there. SDL 3, and the SDL2 API on it, takes wayland
-// first, but only where the compositor offers the FIFO presentation protocol (wp_fifo_manager_v1)
-// and otherwise x11 through Xwayland; sway 1.10 does not offer it. The test follows the SDL in use
-// and the compositor, and fails where SDL picks otherwise.
-TEST_F(BothDisplays, SdlPicksItsDefaultDriverShowsTheLineAndCloses) {
-    const std::string globals = sway->Run({WAYLAND_INPUT, "--globals"});
-    ASSERT_NE(globals.find("\nwl_seat\n"), std::string::npos) << "no globals listed: " << globals;
-    const bool fifo = globals.find("\nwp_fifo_manager_v1\n") != std::string::npos;
-    const std::string expected = TheSdl().onSdl3 && fifo ? "wayland" : "x11";
-    const SdlProbe probe = ProbeSdl(ProgramEnv({}));
-    std::cout << "[ measured ] with WAYLAND_DISPLAY and DISPLAY set, " << TheSdl().description
-              << " picks the " << probe.videoDriver << " video driver; the compositor "
-              << (fifo ? "offers" : "does not offer") << " wp_fifo_manager_v1" << std::endl;
-    RecordProperty("video driver picked", probe.videoDriver);
-    EXPECT_EQ(probe.videoDriver, expected) << "expected for " << TheSdl().description;
-    const std::string& picked = probe.videoDriver;
-
-    const auto program = Launch({});
-    const Toplevel window = WaitForWindow(*program);
-    if (HasFailure()) return;
-    Report("both-displays launch-to-frame", SecondsSince(started));
-    EXPECT_EQ(window.shell, picked == "x11" ? "xwayland" : "xdg_shell")
-        << "sway shows the window through another shell than the driver SDL picked";
-    // What the desktop matches the window to its entry by: the app id on Wayland, the class
-    // through Xwayland.
-    std::cout << "[ measured ] " << (picked == "x11" ? "WM_CLASS class" : "app id") << " under "
-              << TheSdl().description << ": " << window.appId << std::endl;
-    auto entry = ProjectDesktopEntry(SOURCE_DIR);
-    EXPECT_EQ(window.appId,
-              picked == "x11" ? entry["StartupWMClass"] : std::string(kDesktopEntryId));
-    EndAndExpectCleanExit(*program, LookNow(*program).window, End::kUserClose, "both-displays");
-}
-
-// A display that goes away: sway ended under the program as it waits, under each driver
-// (DisplayGoneRows).
-class DisplayGone : public OnSway, public testing::WithParamInterface<DisplayGoneRow> {
-protected:
-    bool WithXwayland() const override { return GetParam().xwayland; }
-};
-
-// The program ends as SDL ends there, as the bare-SDL baseline shows on a sway of its own.
-TEST_P(DisplayGone, EndsWithinASecondOfSwaysEndAsBareSdlDoes) {
-    ExpectEndsWithItsDisplayAsBareSdlDoes(BASELINE, GetParam().env, GetParam().name);
-}
-
-INSTANTIATE_TEST_SUITE_P(Drivers, DisplayGone, testing::ValuesIn(DisplayGoneRows()),
-                         DisplayGoneRowName);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/support/text.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -94,7 +95,44 @@ void HeadlessCompositor::SayWhyNotUp(bool up, double seconds, const std::string&
     }
 }
 
+void HeadlessCompositor::StartInput(int width, int height) {
+    if (!error.empty()) return;
+    int status = -1;
+    const std::string listed = Run({WAYLAND_INPUT, "--globals"}, &status);
+    globals = Lines(listed);
+    if (status != 0 || !Offers("wl_seat")) {
+        error = "wayland_input --globals listed no seat (status " + std::to_string(status) +
+                "): " + listed;
+        return;
+    }
+    outputWidth = width;
+    outputHeight = height;
+    input = std::make_unique<VirtualInput>(WAYLAND_INPUT, width, height, ClientEnv());
+    std::string why;
+    if (!input->Ready(why)) error = "the virtual pointer and keyboard were not made: " + why;
+}
+
+bool HeadlessCompositor::Offers(const std::string& global) const {
+    return std::find(globals.begin(), globals.end(), global) != globals.end();
+}
+
+bool HeadlessCompositor::Play(const std::vector<std::string>& actions, std::string& why) {
+    if (input == nullptr) {
+        why = "no virtual pointer and keyboard";
+        return false;
+    }
+    return input->Play(actions, why);
+}
+
+bool HeadlessCompositor::PlayInput(const PlacedWindow& window, std::string& why) {
+    const Rect& c = window.content;
+    return Play(UserInputOver(c.x, c.y, c.width, c.height, outputWidth - outputWidth / 40,
+                              outputHeight - outputHeight / 40),
+                why);
+}
+
 std::vector<std::string> HeadlessCompositor::Stop() {
+    input.reset();
     if (compositor == nullptr) return {};
     const std::string entry = std::to_string(compositor->pid) + " " + program;
     compositor->Signal(SIGTERM);
@@ -149,6 +187,7 @@ Sway::Sway(bool xwayland, const SwayOutput& wanted) : HeadlessCompositor("sway")
                 "socket \"" + waylandDisplay + "\", IPC \"" + ipcSocket + "\", X display \"" +
                     x11Display + "\", output \"" + reported + "\", wanted \"" + OutputLine(output) +
                     "\"");
+    StartInput(output.width, output.height);
 }
 
 std::vector<std::string> Sway::ClientEnv() const {

@@ -14,6 +14,7 @@
 #include "tests/support/process.h"
 #include "tests/support/runtime_folder.h"
 #include "tests/support/scaled_frame.h"
+#include "tests/wayland/virtual_input.h"
 
 // The one output of a Sway: its mode in pixels, the scale of the desktop on it, and how sway
 // scales a window drawn for a lower density than the output's ("" for sway's own choice, nearest
@@ -25,9 +26,12 @@ struct SwayOutput {
     std::string scaleFilter;
 };
 
-// A wlroots compositor of a test's own on its headless backend with the pixman renderer and no
-// input devices, in a runtime folder of its own (a fresh temporary one, mode 0700): what sway and
-// labwc share. A subclass starts it (Start) and waits until it is up.
+// A wlroots compositor of a test's own on its headless backend with the pixman renderer, in a
+// runtime folder of its own (a fresh temporary one, mode 0700): what sway and labwc share. Its only
+// input devices are the tests' virtual pointer and keyboard (wayland_input), made once it is up,
+// before any program starts, as a desktop has them; the pointer rests in the output's far corner
+// (both compositors draw the cursor into the output). A subclass starts it (Start), waits until it
+// is up and then makes the devices (StartInput).
 class HeadlessCompositor : public Desktop {
 public:
     ~HeadlessCompositor() override;
@@ -41,6 +45,17 @@ public:
     // Ends the compositor under its clients, and its Xwayland with it.
     bool EndDisplay() override;
     std::vector<std::string> Stop() override;
+    // Through the virtual pointer and keyboard, the pointer's positions in the output's pixels; the
+    // pointer moved off the window at the end, near the output's far corner.
+    bool PlayInput(const PlacedWindow& window, std::string& why) override;
+    // Whether it lists wp_fifo_manager_v1 among its globals.
+    bool OffersFifo() override { return Offers("wp_fifo_manager_v1"); }
+
+    // Whether it offers the global of that name to its clients, as it listed them once up.
+    bool Offers(const std::string& global) const;
+    // Plays actions of the tests' input language (tests/support/user_input.h) through the virtual
+    // pointer and keyboard; tells whether the compositor took them all, with why where not.
+    bool Play(const std::vector<std::string>& actions, std::string& why);
 
     // Runs a command as a client of the compositor and gives its standard output; status as for
     // Process, -1 when it did not end within 10 s.
@@ -58,12 +73,19 @@ protected:
     // Says in error why the compositor is not up where it ended or did not come up in time, with
     // what was seen of it (state).
     void SayWhyNotUp(bool up, double seconds, const std::string& state);
+    // Once it is up, with its output of width x height pixels: lists its globals and makes the
+    // virtual pointer and keyboard; says in error why where it could not.
+    void StartInput(int width, int height);
 
     RuntimeFolder runtime;  // dropped after the compositor, which is stopped first
     std::unique_ptr<Process> compositor;
 
 private:
     std::string program;  // the compositor's, for messages
+    std::vector<std::string> globals;
+    std::unique_ptr<VirtualInput> input;
+    int outputWidth = 0;  // in pixels
+    int outputHeight = 0;
 };
 
 // sway with one output (1024 x 768 unless told) on a magenta background, no borders and every
