@@ -86,7 +86,7 @@ Labwc::Labwc(bool xwayland, double outputScale) : HeadlessCompositor("labwc"), s
     version = Trimmed(Run({"labwc", "--version"}));
     // labwc draws the cursor into the output, at its middle while no pointer has moved it: the
     // virtual pointer takes it to the far corner, off any window.
-    StartInput(Pixels(kOutputWidth, scale), Pixels(kOutputHeight, scale));
+    OnceUp(Pixels(kOutputWidth, scale), Pixels(kOutputHeight, scale), true);
 }
 
 std::string Labwc::AppId() const {

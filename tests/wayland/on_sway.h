@@ -34,7 +34,7 @@ inline SwayOutput SwayOutputAt(double scale) {
 // size with every SDL.
 inline std::vector<DesktopRow> SwayRows() {
     const MakeCompositor make = [](bool xwayland, double scale) {
-        return std::make_unique<Sway>(xwayland, SwayOutputAt(scale));
+        return std::make_unique<Sway>(xwayland, SwayOutputAt(scale), true);
     };
     std::vector<DesktopRow> rows =
         CompositorRows(make, false, {Shown::kExact, Shown::kExact, kSwayBlendsEdges});
@@ -51,7 +51,7 @@ inline std::vector<DesktopRow> SwayRows() {
 class OnSway : public OnDesktop {
 protected:
     std::unique_ptr<Desktop> MakeDesktop() override {
-        auto made = std::make_unique<Sway>(WithXwayland(), Output());
+        auto made = std::make_unique<Sway>(WithXwayland(), Output(), true);
         sway = made.get();
         return made;
     }

@@ -95,7 +95,7 @@ void HeadlessCompositor::SayWhyNotUp(bool up, double seconds, const std::string&
     }
 }
 
-void HeadlessCompositor::StartInput(int width, int height) {
+void HeadlessCompositor::OnceUp(int width, int height, bool devices) {
     if (!error.empty()) return;
     int status = -1;
     const std::string listed = Run({WAYLAND_INPUT, "--globals"}, &status);
@@ -107,6 +107,7 @@ void HeadlessCompositor::StartInput(int width, int height) {
     }
     outputWidth = width;
     outputHeight = height;
+    if (!devices) return;
     input = std::make_unique<VirtualInput>(WAYLAND_INPUT, width, height, ClientEnv());
     std::string why;
     if (!input->Ready(why)) error = "the virtual pointer and keyboard were not made: " + why;
@@ -157,7 +158,8 @@ std::string HeadlessCompositor::Run(const std::vector<std::string>& argv, int* s
     return RunToEnd(argv, ClientEnv(), status);
 }
 
-Sway::Sway(bool xwayland, const SwayOutput& wanted) : HeadlessCompositor("sway"), output(wanted) {
+Sway::Sway(bool xwayland, const SwayOutput& wanted, bool devices)
+    : HeadlessCompositor("sway"), output(wanted) {
     const std::string& runtimeDir = runtime.Path();
     { std::ofstream(runtimeDir + "/config") << Config(runtimeDir, xwayland, output); }
     Start({"sway", "--config", runtimeDir + "/config"}, {});
@@ -187,7 +189,7 @@ Sway::Sway(bool xwayland, const SwayOutput& wanted) : HeadlessCompositor("sway")
                 "socket \"" + waylandDisplay + "\", IPC \"" + ipcSocket + "\", X display \"" +
                     x11Display + "\", output \"" + reported + "\", wanted \"" + OutputLine(output) +
                     "\"");
-    StartInput(output.width, output.height);
+    OnceUp(output.width, output.height, devices);
 }
 
 std::vector<std::string> Sway::ClientEnv() const {

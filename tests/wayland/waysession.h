@@ -28,10 +28,10 @@ struct SwayOutput {
 
 // A wlroots compositor of a test's own on its headless backend with the pixman renderer, in a
 // runtime folder of its own (a fresh temporary one, mode 0700): what sway and labwc share. Its only
-// input devices are the tests' virtual pointer and keyboard (wayland_input), made once it is up,
-// before any program starts, as a desktop has them; the pointer rests in the output's far corner
-// (both compositors draw the cursor into the output). A subclass starts it (Start), waits until it
-// is up and then makes the devices (StartInput).
+// input devices are the tests' virtual pointer and keyboard (wayland_input), where asked for: made
+// once it is up, before any program starts, as a desktop has them; the pointer rests in the
+// output's far corner (both compositors draw the cursor into the output). A subclass starts it
+// (Start), waits until it is up and then lists its globals and makes the devices (OnceUp).
 class HeadlessCompositor : public Desktop {
 public:
     ~HeadlessCompositor() override;
@@ -73,9 +73,9 @@ protected:
     // Says in error why the compositor is not up where it ended or did not come up in time, with
     // what was seen of it (state).
     void SayWhyNotUp(bool up, double seconds, const std::string& state);
-    // Once it is up, with its output of width x height pixels: lists its globals and makes the
-    // virtual pointer and keyboard; says in error why where it could not.
-    void StartInput(int width, int height);
+    // Once it is up, with its output of width x height pixels: lists its globals and, where
+    // devices, makes the virtual pointer and keyboard; says in error why where it could not.
+    void OnceUp(int width, int height, bool devices);
 
     RuntimeFolder runtime;  // dropped after the compositor, which is stopped first
     std::unique_ptr<Process> compositor;
@@ -90,10 +90,11 @@ private:
 
 // sway with one output (1024 x 768 unless told) on a magenta background, no borders and every
 // window floating at 0,0. With xwayland it also runs Xwayland, whose display then goes to the
-// clients.
+// clients. With devices it has the tests' virtual pointer and keyboard, as a desktop of the tests
+// has; a sway that only hosts another compositor (KWin, nested) goes without.
 class Sway : public HeadlessCompositor {
 public:
-    explicit Sway(bool xwayland = false, const SwayOutput& output = {});
+    explicit Sway(bool xwayland = false, const SwayOutput& output = {}, bool devices = false);
 
     std::string Name() const override { return "sway"; }
     // And sway's IPC socket.
