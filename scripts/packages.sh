@@ -78,37 +78,33 @@ x11_desktop_packages=()
 if [ -n "$debian_release" ]; then
     x11_desktop_packages=(dbus-daemon xfwm4 kwin-x11 kwin-style-breeze)
 fi
-# The Wayland desktops the window tests start of their own (sway, GNOME's shell, KWin on Wayland):
-# hundreds of packages, so installed only when asked for (scripts/test --with-desktops, as CI's
-# legs do).
+# The desktops the window tests start of their own besides X11's (GNOME's shell, sway, labwc, KWin
+# on Wayland): hundreds of packages, so installed only when asked for (scripts/test
+# --with-desktops, as CI's legs do). Each desktop's room says what it needs in its own folder
+# (tests/ROOM/packages.sh, read here): desktop_room ROOM FROM PACKAGE... names the packages the
+# room needs from Debian FROM on, and that the room is there from then on.
 desktop_packages=()
-# Under GNOME's shell (43 on Debian 12, 48 on 13), headless, with buses of their own (dbus-daemon),
-# gdbus to ask the shell, libpng to read its screenshots and Xwayland for X clients beside it; from
-# Debian 13 on also gdctl to scale its monitor (below: mutter-common-bin; GNOME 43 has none).
-if [ -n "$debian_release" ]; then
-    desktop_packages+=(gnome-shell dbus-daemon libglib2.0-bin libpng-dev xwayland)
-fi
-# From Debian 13 on the window tests also run under sway, headless, with grim to read the screen
-# back, jq to read sway's tree, Xwayland (above) for X clients beside it, and libwayland and
-# xkbcommon for the tests' virtual pointer and keyboard. Not on Debian 12: its SDL 2.26 Wayland
-# driver crashed under weston 10's headless backend.
-if debian_from 13; then
-    desktop_packages+=(sway grim jq libwayland-dev libxkbcommon-dev mutter-common-bin)
-fi
-# And under labwc, the Raspberry Pi's desktop, headless as sway is, its output set with wlr-randr
-# and its windows listed and closed with wlrctl (grim, jq and Xwayland as for sway).
-if debian_from 13; then
-    desktop_packages+=(labwc wlr-randr wlrctl)
-fi
-# And under KDE Plasma's compositor: kwin_wayland with its Breeze decoration, nested in the headless
-# sway above and read back with grim; the tests' client of KWin's own protocols is made with
-# wayland-scanner from plasma-wayland-protocols' and wayland-protocols' files, and the title is
-# drawn in DejaVu. Not on Debian 12: its sway 1.7 refuses to run as root, as the tests run in CI's
-# roots, and its plasma-wayland-protocols 1.10 lacks KWin's report of a window's content.
-if debian_from 13; then
-    desktop_packages+=(kwin-wayland kwin-style-breeze plasma-wayland-protocols wayland-protocols
-        libwayland-bin fonts-dejavu-core)
-fi
+desktop_room_from=()
+desktop_room() {
+    local room=$1 from=$2
+    shift 2
+    desktop_room_from+=("$room:$from")
+    [ -z "$debian_release" ] || ! debian_from "$from" || desktop_packages+=("$@")
+}
+# desktop_rooms_of RELEASE: the desktops' rooms there (a number, or testing), between spaces.
+desktop_rooms_of() {
+    local entry rooms=()
+    for entry in "${desktop_room_from[@]}"; do
+        [ "$1" = testing ] || [ "$1" -ge "${entry#*:}" ] || continue
+        [[ " ${rooms[*]} " == *" ${entry%%:*} "* ]] || rooms+=("${entry%%:*}")
+    done
+    echo "${rooms[*]}"
+}
+for room_packages in "$(dirname "${BASH_SOURCE[0]}")"/../tests/*/packages.sh; do
+    # shellcheck source=/dev/null
+    . "$room_packages"
+done
+unset room_packages
 
 # What scripts/test --with-desktops installs: the X11 desktops' window managers and the Wayland
 # desktops, each package once.
