@@ -27,8 +27,7 @@ namespace {
 
 // What sway's tree shows of the window: the shell of the driver SDL took (xdg_shell on Wayland,
 // xwayland through X11), the name a desktop matches it to its entry by (the app id on Wayland,
-// which SDL sets itself, and the class through Xwayland), and its place at 0,0, where it stays
-// through a user's input.
+// which SDL sets itself, and the class through Xwayland).
 void ExpectTheTreeShows(const Toplevel& window, const std::string& driver) {
     EXPECT_EQ(window.shell, driver == "x11" ? "xwayland" : "xdg_shell")
         << "sway shows the window through another shell than the driver SDL took";
@@ -39,6 +38,7 @@ void ExpectTheTreeShows(const Toplevel& window, const std::string& driver) {
         << "under " << TheSdl().description;
 }
 
+// The window still at 0,0, where sway's rule put it, after a user's input.
 void ExpectStillAtTheOrigin(const Sway& sway) {
     const Toplevel moved = FindToplevel(sway);
     EXPECT_TRUE(moved.found && moved.x == 0 && moved.y == 0)
@@ -50,8 +50,8 @@ protected:
     bool WithXwayland() const override { return GetParam().xwayland; }
 };
 
-// With each way of starting the program (CompositorDrivers), as the scenarios every desktop share
-// run it on sway.
+// With each way of starting the program (CompositorDrivers), as the scenarios every desktop shares
+// run it on sway's rows.
 TEST_P(SwayTree, ShowsTheWindowThroughTheDriversShellAtTheOriginThroughInput) {
     const SdlProbe probe = ProbeSdl(ProgramEnv(GetParam().env));
     ASSERT_EQ(probe.step, "") << probe.text;
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Drivers, SwayTree, testing::ValuesIn(CompositorDrivers(
                          });
 
 // Each render driver this SDL lists, and the software one kept off GL; the scenarios every desktop
-// share run SDL's own choice (no driver named) on sway's wayland row.
+// shares run SDL's own choice (no driver named) on sway's wayland row.
 std::vector<Driver> NamedRenderDrivers() {
     return {RenderDrivers().begin() + 1, RenderDrivers().end()};
 }
