@@ -116,7 +116,8 @@ TEST_P(InputOnEachDesktop, LeavesItOpenWithTheFrameUnchanged) {
     std::string why;
     ASSERT_TRUE(desktop->PlayInput(seen.window, why))
         << desktop->Name() << " did not take the input: " << why;
-    EXPECT_FALSE(program->WaitExit(0.5)) << "ended on input with status " << program->status;
+    EXPECT_FALSE(program->WaitExit(desktop->EndingSeconds()))
+        << "ended on input with status " << program->status;
     const SeenFrame after = LookNow(*program, expected);
     EXPECT_TRUE(after.shown) << "after the input: "
                              << Size(after.window.unitsWidth, after.window.unitsHeight) << ", "

@@ -37,8 +37,9 @@ struct DisplayEnd {
 // written without the process's name, pid and time that open each. The rest is as it is (before
 // it, SDL 3 has libwayland say that XDG_RUNTIME_DIR is not set). Reports that follow one another
 // are written as one: under Wine each thread of the process that has used X holds a connection of
-// its own, and each reports its loss (two or three reports seen, run to run, for the Windows
-// program and the bare-SDL baseline alike).
+// its own, and each reports its loss (two reports as the display goes right after the frame, two or
+// three, run to run, as it goes seconds later, for the Windows program and the bare-SDL baseline
+// alike).
 std::string Said(const std::string& err) {
     static const std::regex lost(
         "(?:X connection to :[0-9]+ broken \\(explicit kill or server shutdown\\)\\.\r?\n|"
