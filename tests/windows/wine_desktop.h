@@ -49,6 +49,9 @@ public:
     std::vector<std::string> Command(std::vector<std::string> argv) const override;
     double StartTimeout() const override { return kWineStartTimeout; }
     double CloseTimeout() const override { return kExitTimeout; }
+    // A program under Wine ends about 2 s after its window's close or SIGINT (the bare-SDL
+    // program as well).
+    double EndingSeconds() const override { return 3; }
     std::vector<std::string> Stop() override;
 };
 
