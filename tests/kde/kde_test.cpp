@@ -119,7 +119,7 @@ protected:
     // The program started on the row's KWin, its frame shown as the row expects.
     SeenFrame Started(std::unique_ptr<Process>& program) {
         RecordProperty("KWin", Kwin().version);
-        const FrameExpected expected = ExpectedFrame(ProbeSdl(ProgramEnv(GetParam().env)));
+        const FrameExpected expected = ExpectedFrame(Probe(ProgramEnv(GetParam().env)));
         program = Launch(GetParam().env);
         return WaitForFrame(*program, expected);
     }
@@ -203,7 +203,8 @@ TEST_P(KdeWindow, KWinReportsTheWindowAsBeforeAfterTheUsersInput) {
 
     std::string why;
     ASSERT_TRUE(Kwin().PlayInput(seen.window, why)) << "KWin did not take the input: " << why;
-    ASSERT_FALSE(program->WaitExit(0.5)) << "ended on input with status " << program->status;
+    ASSERT_FALSE(program->WaitExit(desktop->EndingSeconds()))
+        << "ended on input with status " << program->status;
     const KWinWindow after = Kwin().Report(program->pid);
     std::cout << "[ measured ] after the input KWin reports " << Text(after) << std::endl;
     EXPECT_TRUE(after.found) << "KWin no longer reports the program's window titled "
