@@ -96,7 +96,7 @@ void HeadlessCompositor::SayWhyNotUp(bool up, double seconds, const std::string&
 }
 
 void HeadlessCompositor::OnceUp(int width, int height, bool devices) {
-    if (!error.empty()) return;
+    if (!error.empty() || !devices) return;
     int status = -1;
     const std::string listed = Run({WAYLAND_INPUT, "--globals"}, &status);
     globals = Lines(listed);
@@ -107,7 +107,6 @@ void HeadlessCompositor::OnceUp(int width, int height, bool devices) {
     }
     outputWidth = width;
     outputHeight = height;
-    if (!devices) return;
     input = std::make_unique<VirtualInput>(WAYLAND_INPUT, width, height, ClientEnv());
     std::string why;
     if (!input->Ready(why)) error = "the virtual pointer and keyboard were not made: " + why;

@@ -31,7 +31,7 @@ struct SwayOutput {
 // input devices are the tests' virtual pointer and keyboard (wayland_input), where asked for: made
 // once it is up, before any program starts, as a desktop has them; the pointer rests in the
 // output's far corner (both compositors draw the cursor into the output). A subclass starts it
-// (Start), waits until it is up and then lists its globals and makes the devices (OnceUp).
+// (Start), waits until it is up and then, with the devices, lists its globals (OnceUp).
 class HeadlessCompositor : public Desktop {
 public:
     ~HeadlessCompositor() override;
@@ -51,7 +51,8 @@ public:
     // Whether it lists wp_fifo_manager_v1 among its globals.
     bool OffersFifo() override { return Offers("wp_fifo_manager_v1"); }
 
-    // Whether it offers the global of that name to its clients, as it listed them once up.
+    // Whether it offers the global of that name to its clients, as it listed them once up with the
+    // devices (OnceUp).
     bool Offers(const std::string& global) const;
     // Plays actions of the tests' input language (tests/support/user_input.h) through the virtual
     // pointer and keyboard; tells whether the compositor took them all, with why where not.
@@ -73,8 +74,9 @@ protected:
     // Says in error why the compositor is not up where it ended or did not come up in time, with
     // what was seen of it (state).
     void SayWhyNotUp(bool up, double seconds, const std::string& state);
-    // Once it is up, with its output of width x height pixels: lists its globals and, where
-    // devices, makes the virtual pointer and keyboard; says in error why where it could not.
+    // Once it is up, with its output of width x height pixels, where it is to have the devices:
+    // lists its globals and makes the virtual pointer and keyboard; says in error why where it
+    // could not. A compositor without them (a host of another) runs nothing more.
     void OnceUp(int width, int height, bool devices);
 
     RuntimeFolder runtime;  // dropped after the compositor, which is stopped first
