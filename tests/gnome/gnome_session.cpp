@@ -15,8 +15,11 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/text.h"
+#include "tests/support/title_bar.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -77,8 +80,12 @@ std::string Unquoted(const std::string& printed) {
 
 }  // namespace
 
-GnomeShell::GnomeShell(const std::string& monitor, bool x11, const std::string& installedPrefix)
-    : runtime("gnome-runtime"), prefix(installedPrefix), monitorWidth(std::stoi(monitor)) {
+GnomeShell::GnomeShell(const std::string& monitor, bool withX11, const std::string& installedPrefix)
+    : runtime("gnome-runtime"),
+      prefix(installedPrefix),
+      x11(withX11),
+      monitorWidth(std::stoi(monitor)),
+      monitorHeight(std::stoi(monitor.substr(monitor.find('x') + 1))) {
     const std::string& dir = runtime.Path();
     // Where an X server puts its socket, writable by all and sticky as made at boot on a real
     // machine. sway's Xwayland, started before in the same root, leaves it 0755 (seen on Debian
@@ -365,7 +372,102 @@ bool GnomeShell::SetScale(int factor) {
     return pixelsPerStage == 1 || pixelsPerStage == scale;
 }
 
-void GnomeShell::Move(int x, int y) const {
+bool GnomeShell::Move(int x, int y) const {
+    bool ok = false;
     Eval("bresenhamLineTests.move(" + std::to_string(x / pixelsPerStage) + ", " +
-         std::to_string(y / pixelsPerStage) + ")");
+             std::to_string(y / pixelsPerStage) + ")",
+         &ok);
+    return ok;
+}
+
+bool GnomeShell::Button(bool pressed) const {
+    bool ok = false;
+    Eval(std::string("bresenhamLineTests.button(") + (pressed ? "true" : "false") + ")", &ok);
+    return ok;
+}
+
+bool GnomeShell::Key(unsigned code) const {
+    bool down = false;
+    bool up = false;
+    Eval("bresenhamLineTests.key(" + std::to_string(code) + ", true)", &down);
+    Eval("bresenhamLineTests.key(" + std::to_string(code) + ", false)", &up);
+    return down && up;
+}
+
+namespace {
+
+void Pause(unsigned milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace
+
+bool GnomeShell::PlayInput(const PlacedWindow& window, std::string& why) {
+    const Rect& c = window.content;
+    const int awayX = c.x + c.width + 100 < monitorWidth ? c.x + c.width + 100 : 5;
+    const pid_t pid = static_cast<pid_t>(window.id);
+    bool focused = false;
+    for (const std::string& word :
+         UserInputOver(c.x, c.y, c.width, c.height, awayX, monitorHeight - 28)) {
+        InputAction action;
+        if (!ParseInputAction(word, action)) {
+            why = "not an input action: " + word;
+            return false;
+        }
+        bool taken = true;
+        switch (action.kind) {
+            case InputAction::Kind::kMove:
+                taken = Move(static_cast<int>(action.x), static_cast<int>(action.y));
+                break;
+            case InputAction::Kind::kPress:
+            case InputAction::Kind::kRelease:
+                taken = Button(action.kind == InputAction::Kind::kPress);
+                break;
+            case InputAction::Kind::kKey:
+                // The shell gives the focus to the window it maps, and a key reaches only the
+                // window that has it.
+                if (!focused) focused = WaitFor(2, [&] { return WindowOf(pid).focused; });
+                if (!focused) {
+                    why = "the window does not have the focus, so the keys would not reach it";
+                    return false;
+                }
+                taken = Key(action.value);
+                break;
+            case InputAction::Kind::kPause:
+                Pause(action.value);
+                break;
+        }
+        if (!taken) {
+            why = "the shell did not take \"" + word + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+// A user's click: the pointer rests on the button, then presses and releases it; the request is
+// the release.
+bool GnomeShell::ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked,
+                                  std::string& why) {
+    int x = 0;
+    int y = 0;
+    if (!FindCloseButton(*this, window, x, y, why)) return false;
+    const bool moved = Move(x, y);
+    Pause(100);
+    const bool pressed = Button(true);
+    Pause(50);
+    clicked = Clock::now();
+    if (moved && pressed && Button(false)) return true;
+    why = "the shell did not take the pointer's move or click";
+    return false;
+}
+
+// The shell starts its X services only where it finds out whether a systemd unit of its own runs
+// it (sd_pid_get_user_unit): in a root without /sys mounted (as CI's) it cannot, and goes on
+// without an X display.
+std::string GnomeShell::Lacks() const {
+    if (!x11 || !x11Display.empty()) return "";
+    return "GNOME's shell runs no Xwayland here, so there is no X display to set beside the "
+           "Wayland one.\nThe shell says: " +
+           x11Error;
 }
