@@ -402,7 +402,9 @@ void Pause(unsigned milliseconds) {
 
 }  // namespace
 
-bool GnomeShell::PlayInput(const PlacedWindow& window, std::string& why) {
+// The user's input over the window (UserInputOver), with the pointer off it at last; without the
+// keys where keys is false.
+bool GnomeShell::Play(const PlacedWindow& window, bool keys, std::string& why) {
     const Rect& c = window.content;
     const int awayX = c.x + c.width + 100 < monitorWidth ? c.x + c.width + 100 : 5;
     const pid_t pid = static_cast<pid_t>(window.id);
@@ -424,6 +426,7 @@ bool GnomeShell::PlayInput(const PlacedWindow& window, std::string& why) {
                 taken = Button(action.kind == InputAction::Kind::kPress);
                 break;
             case InputAction::Kind::kKey:
+                if (!keys) break;
                 // The shell gives the focus to the window it maps, and a key reaches only the
                 // window that has it.
                 if (!focused) focused = WaitFor(2, [&] { return WindowOf(pid).focused; });
@@ -445,13 +448,21 @@ bool GnomeShell::PlayInput(const PlacedWindow& window, std::string& why) {
     return true;
 }
 
+bool GnomeShell::PlayInput(const PlacedWindow& window, std::string& why) {
+    return Play(window, true, why);
+}
+
 // A user's click: the pointer rests on the button, then presses and releases it; the request is
-// the release.
+// the release. Before it the pointer goes over the window, clicks there and leaves it, as a user's
+// does: GNOME 50's shell was seen to leave a click on the close button unanswered (libdecor's and
+// mutter's alike) where the pointer came to it from the content of a window just mapped, or
+// merely from off the window, and to answer it every time after that.
 bool GnomeShell::ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked,
                                   std::string& why) {
     int x = 0;
     int y = 0;
     if (!FindCloseButton(*this, window, x, y, why)) return false;
+    if (!Play(window, false, why)) return false;
     const bool moved = Move(x, y);
     Pause(100);
     const bool pressed = Button(true);

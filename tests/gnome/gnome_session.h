@@ -110,6 +110,7 @@ public:
     std::string x11Authority;  // with x11: the file of Xwayland's cookie, where it asks for one
 
 private:
+    bool Play(const PlacedWindow& window, bool keys, std::string& why);
     std::vector<std::string> SessionEnv() const;
     // A variable of the shell's own environment, as it hands it to its clients; empty where unset.
     std::string ShellEnv(const std::string& name) const;
