@@ -65,7 +65,7 @@ protected:
 // shell's own under x11. What each SDL makes of the window on a scaled monitor is printed.
 TEST_P(GnomeWindow, IsTitledAsTheDriversKindOfClientWithATitleBar) {
     const DesktopRow& row = GetParam();
-    const SdlProbe probe = ProbeSdl(ProgramEnv(row.env));
+    const SdlProbe probe = Probe(ProgramEnv(row.env));
     const auto program = Launch(row.env);
     const SeenFrame seen = WaitForFrame(*program, ExpectedFrame(probe));
     ASSERT_TRUE(seen.shown);
