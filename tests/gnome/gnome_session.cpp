@@ -409,43 +409,25 @@ bool GnomeShell::Play(const PlacedWindow& window, bool keys, std::string& why) {
     const int awayX = c.x + c.width + 100 < monitorWidth ? c.x + c.width + 100 : 5;
     const pid_t pid = static_cast<pid_t>(window.id);
     bool focused = false;
-    for (const std::string& word :
-         UserInputOver(c.x, c.y, c.width, c.height, awayX, monitorHeight - 28)) {
-        InputAction action;
-        if (!ParseInputAction(word, action)) {
-            why = "not an input action: " + word;
+    InputDevices devices;
+    devices.move = [this](double x, double y) {
+        return Move(static_cast<int>(x), static_cast<int>(y));
+    };
+    devices.button = [this](bool pressed) { return Button(pressed); };
+    devices.key = [&](unsigned code) {
+        if (!keys) return true;
+        // The shell gives the focus to the window it maps, and a key reaches only the window that
+        // has it.
+        if (!focused) focused = WaitFor(2, [&] { return WindowOf(pid).focused; });
+        if (!focused) {
+            why = "the window does not have the focus, so the keys would not reach it";
             return false;
         }
-        bool taken = true;
-        switch (action.kind) {
-            case InputAction::Kind::kMove:
-                taken = Move(static_cast<int>(action.x), static_cast<int>(action.y));
-                break;
-            case InputAction::Kind::kPress:
-            case InputAction::Kind::kRelease:
-                taken = Button(action.kind == InputAction::Kind::kPress);
-                break;
-            case InputAction::Kind::kKey:
-                if (!keys) break;
-                // The shell gives the focus to the window it maps, and a key reaches only the
-                // window that has it.
-                if (!focused) focused = WaitFor(2, [&] { return WindowOf(pid).focused; });
-                if (!focused) {
-                    why = "the window does not have the focus, so the keys would not reach it";
-                    return false;
-                }
-                taken = Key(action.value);
-                break;
-            case InputAction::Kind::kPause:
-                Pause(action.value);
-                break;
-        }
-        if (!taken) {
-            why = "the shell did not take \"" + word + "\"";
-            return false;
-        }
-    }
-    return true;
+        return Key(code);
+    };
+    devices.pause = [](unsigned milliseconds) { Pause(milliseconds); };
+    return PlayWords(UserInputOver(c.x, c.y, c.width, c.height, awayX, monitorHeight - 28), devices,
+                     why);
 }
 
 bool GnomeShell::PlayInput(const PlacedWindow& window, std::string& why) {
