@@ -27,6 +27,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,48 +147,31 @@ void Button(const Devices& devices, uint32_t state) {
     wl_proxy_marshal(devices.pointer, kFrame);
 }
 
-// Plays one action; false where the compositor dropped the connection.
-bool Play(const InputAction& action, const Devices& devices, wl_display* display) {
-    switch (action.kind) {
-        case InputAction::Kind::kMove:
-            wl_proxy_marshal(devices.pointer, kMotionAbsolute, Now(),
-                             static_cast<uint32_t>(action.x), static_cast<uint32_t>(action.y),
-                             devices.width, devices.height);
-            wl_proxy_marshal(devices.pointer, kFrame);
-            break;
-        case InputAction::Kind::kPress:
-            Button(devices, WL_POINTER_BUTTON_STATE_PRESSED);
-            break;
-        case InputAction::Kind::kRelease:
-            Button(devices, WL_POINTER_BUTTON_STATE_RELEASED);
-            break;
-        case InputAction::Kind::kKey:
-            wl_proxy_marshal(devices.keyboard, kKey, Now(), action.value,
-                             WL_KEYBOARD_KEY_STATE_PRESSED);
-            wl_proxy_marshal(devices.keyboard, kKey, Now(), action.value,
-                             WL_KEYBOARD_KEY_STATE_RELEASED);
-            break;
-        case InputAction::Kind::kPause:
-            if (wl_display_roundtrip(display) < 0) return false;
-            usleep(action.value * 1000U);
-            break;
-    }
-    return true;
-}
-
-// The actions of a line; false, naming the word in bad, where one is not an action.
-bool ActionsOf(const std::string& line, std::vector<InputAction>& actions, std::string& bad) {
-    std::istringstream words(line);
-    std::string word;
-    while (words >> word) {
-        InputAction action;
-        if (!ParseInputAction(word, action)) {
-            bad = word;
-            return false;
-        }
-        actions.push_back(action);
-    }
-    return true;
+// The devices as the tests' input words play on them (PlayWords): each request sent as it comes,
+// a pause waiting until the compositor has taken what came before.
+InputDevices Played(const Devices& devices, wl_display* display) {
+    InputDevices played;
+    played.move = [&devices](double x, double y) {
+        wl_proxy_marshal(devices.pointer, kMotionAbsolute, Now(), static_cast<uint32_t>(x),
+                         static_cast<uint32_t>(y), devices.width, devices.height);
+        wl_proxy_marshal(devices.pointer, kFrame);
+        return true;
+    };
+    played.button = [&devices](bool pressed) {
+        Button(devices,
+               pressed ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+        return true;
+    };
+    played.key = [&devices](unsigned code) {
+        wl_proxy_marshal(devices.keyboard, kKey, Now(), code, WL_KEYBOARD_KEY_STATE_PRESSED);
+        wl_proxy_marshal(devices.keyboard, kKey, Now(), code, WL_KEYBOARD_KEY_STATE_RELEASED);
+        return true;
+    };
+    played.pause = [display](unsigned milliseconds) {
+        wl_display_roundtrip(display);
+        usleep(milliseconds * 1000U);
+    };
+    return played;
 }
 
 }  // namespace
@@ -234,13 +218,10 @@ int main(int argc, char* argv[]) {
         globals.pointerManager, 0, &virtual_pointer_interface, globals.seat, nullptr);
     devices.keyboard = wl_proxy_marshal_constructor(
         globals.keyboardManager, 0, &virtual_keyboard_interface, globals.seat, nullptr);
+    const InputDevices played = Played(devices, display);
     // The pointer starts in the output's far corner, off the window and off the part that the
     // tests capture: the compositors draw the cursor into the output.
-    InputAction corner;
-    corner.kind = InputAction::Kind::kMove;
-    corner.x = devices.width - 1;
-    corner.y = devices.height - 1;
-    Play(corner, devices, display);
+    played.move(devices.width - 1, devices.height - 1);
     if (!SendKeymap(devices.keyboard) || wl_display_roundtrip(display) < 0) {
         std::printf("the devices were not made\n");
         return 1;
@@ -250,14 +231,13 @@ int main(int argc, char* argv[]) {
 
     std::string line;
     while (std::getline(std::cin, line)) {
-        std::vector<InputAction> actions;
-        std::string bad;
-        if (!ActionsOf(line, actions, bad)) {
-            std::printf("not an input action: %s\n", bad.c_str());
+        std::istringstream in(line);
+        const std::vector<std::string> words{std::istream_iterator<std::string>(in),
+                                             std::istream_iterator<std::string>()};
+        std::string why;
+        if (!PlayWords(words, played, why)) {
+            std::printf("%s\n", why.c_str());
             return 1;
-        }
-        for (const InputAction& action : actions) {
-            if (!Play(action, devices, display)) break;
         }
         if (wl_display_roundtrip(display) < 0) {
             std::printf("the compositor dropped the connection\n");
