@@ -114,9 +114,13 @@ for package in "${x11_desktop_packages[@]}" "${desktop_packages[@]}"; do
 done
 unset package
 
+# xvfb-run, which starts an X server of a command's own (Xvfb) with a cookie: xauth makes it, and
+# apt installs it with xvfb only as a recommendation.
+xvfb_run_packages=(xvfb xauth)
+
 # A desktop session to run the tests from (scripts/in-session), as .ci/run does: an X server with a
 # window manager and a session bus, and from Debian 13 on sway beside them.
-session_packages=(xvfb openbox dbus-daemon)
+session_packages=("${xvfb_run_packages[@]}" openbox dbus-daemon)
 if debian_from 13; then
     session_packages+=(sway)
 fi
