@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: Zlib
-// End to end under KDE Plasma's compositor: the real program on the real SDL, shown by a KWin of
-// the test's own, looked at in captures of KWin's output and in KWin's own report of the window,
-// and driven with KWin's fake input, as a user on a Plasma desktop drives it. KWin draws the title
-// bar itself (its Breeze decoration), for Wayland and X clients alike. And KWin going away under
-// the program, against the bare-SDL baseline.
+// What only KDE Plasma's compositor shows of the real program on the real SDL, beside the
+// scenarios every desktop shares (each_desktop_test.cpp): a capture of KWin's output against
+// KWin's own report of the window, the Breeze title bar that KWin draws for Wayland and X clients
+// alike, its close button's hover, and KWin's report after a user's input through its fake input.
 
 #include <gtest/gtest.h>
 
@@ -16,45 +15,23 @@ TEST(KdeWindow, NotRunWithoutKWin) {
 
 #else
 
-#include <linux/input-event-codes.h>
-
 #include <algorithm>
 #include <functional>
 #include <iostream>
-#include <sstream>
 
-#include "tests/kde/kwin_session.h"
-#include "tests/support/on_desktop.h"
-#include "tests/support/real_program.h"
-#include "tests/support/scaled_frame.h"
-#include "tests/support/sdl_in_use.h"
+#include "tests/kde/kde_desktops.h"
 #include "tests/support/text.h"
 #include "tests/support/title_bar.h"
 
 namespace {
 
-// A KWin, how the program is started on it, and how it is ended. The frame shows exact in every
-// row: at 2x KWin scales a window that SDL leaves to the desktop (SDL 2; any SDL on X11) to exact
-// 2 x 2 squares, and one that SDL makes one to one with the screen's pixels (SDL 3 on Wayland with
-// SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY on, as sdl2-compat sets it) it shows as it is.
-struct KdeRow {
-    const char* name;
-    int scale;          // of KWin's output
-    bool bothDisplays;  // KWin runs Xwayland: WAYLAND_DISPLAY and DISPLAY set, no driver named
-    End how;            // the user's close (a click on the close button) or a signal
-};
-
-void PrintTo(const KdeRow& row, std::ostream* out) { *out << row.name; }
-
-const KdeRow kRows[] = {
-    {"CloseButton", 1, false, End::kUserClose},
-    {"SIGTERM", 1, false, End::kSigterm},
-    {"BothDisplays_CloseButton", 1, true, End::kUserClose},
-    {"Scaled2x_CloseButton", 2, false, End::kUserClose},
-};
-
 std::string Text(const Rect& r) {
     return std::to_string(r.x) + "," + std::to_string(r.y) + " " + Size(r.width, r.height);
+}
+
+std::string Text(const KWinWindow& w) {
+    return "process " + std::to_string(w.pid) + ", app id " + w.appId + ", title \"" + w.title +
+           "\", frame " + Text(w.frame) + ", client " + Text(w.client);
 }
 
 // The pixels of a width x height picture where holds is true: how many, and the box around them.
@@ -125,89 +102,48 @@ Box Compare(const Picture& before, const Picture& after) {
                     [&](int x, int y) { return before.At(x, y) != after.At(x, y); });
 }
 
-// How many times a row starts KWin at the most, and whether KWin's start failed as above.
-constexpr int kKWinStarts = 4;
-bool NotAsAsked(const KWin& kwin) {
-    return kwin.Error().find("KWin's output is not as asked") != std::string::npos;
+// The rows whose title bar the room reads, the program on their KWin. Each row's desktop is a
+// KWin (kde_desktops.h).
+std::vector<DesktopRow> TitledRows() {
+    std::vector<DesktopRow> rows;
+    for (const DesktopRow& row : KdeRows()) {
+        if (row.closeButton) rows.push_back(row);
+    }
+    return rows;
 }
 
-// A KWin of the test's own, made as Options says. KWin 6.3, nested in sway with its output scaled
-// once it has started, now and then keeps its window in sway at the output's size in pixels and
-// doubles the output again (seen in about one start in four on Debian 13: 4096x3072 at scale 2 in a
-// window of 2048x1536, for 10 s). That is KWin's own start, before the program runs: KWin is
-// started anew, a few times at most, and the row's note says so.
-class OnKWin : public OnDesktop {
+class KdeWindow : public EachDesktop {
 protected:
-    virtual KWinOptions Options() const = 0;
+    KWin& Kwin() const { return static_cast<KWin&>(*desktop); }
 
-    std::unique_ptr<Desktop> MakeDesktop() override {
-        const KWinOptions options = Options();
-        auto made = std::make_unique<KWin>(options);
-        std::string restarts;
-        for (int start = 1; start < kKWinStarts && NotAsAsked(*made); ++start) {
-            restarts += " (" + made->Error() + ")";
-            made = std::make_unique<KWin>(options);
-        }
-        if (!restarts.empty()) {
-            made->note += (made->note.empty() ? "" : "; ") +
-                          std::string("KWin started again, its output not as asked:") + restarts;
-        }
-        kwin = made.get();
-        return made;
+    // The program started on the row's KWin, its frame shown as the row expects.
+    SeenFrame Started(std::unique_ptr<Process>& program) {
+        RecordProperty("KWin", Kwin().version);
+        const FrameExpected expected = ExpectedFrame(Probe(ProgramEnv(GetParam().env)));
+        program = Launch(GetParam().env);
+        return WaitForFrame(*program, expected);
     }
-
-    KWin* kwin = nullptr;
 };
 
-class KdeWindow : public OnKWin, public testing::WithParamInterface<KdeRow> {
-protected:
-    KWinOptions Options() const override { return {GetParam().scale, GetParam().bothDisplays}; }
-};
-
-// The frame, the window's place and size in the capture and in KWin's report, KWin's title bar,
-// the close button's hover, input changing nothing, and the row's way of ending the program.
-TEST_P(KdeWindow, ShowsTheLineInItsTitledFrameIgnoresInputAndEnds) {
-    const KdeRow& row = GetParam();
-    if (!kwin->note.empty()) std::cout << "[ note ] " << kwin->note << std::endl;
-    RecordProperty("KWin", kwin->version);
-
-    // Which driver SDL takes: with only the Wayland display set, wayland; with both, SDL 2 takes
-    // x11 whenever an X display is there, and SDL 3 (and the SDL2 API on it) wayland where the
-    // compositor offers the FIFO presentation protocol (wp_fifo_manager_v1), else x11.
-    const bool fifo = kwin->Globals().find("\nwp_fifo_manager_v1 ") != std::string::npos;
-    const std::string expected = !row.bothDisplays || (TheSdl().onSdl3 && fifo) ? "wayland" : "x11";
-    const SdlProbe probe = ProbeSdl(ProgramEnv({}));
-    std::cout << "[ measured ] under " << kwin->Name() << ", with "
-              << (row.bothDisplays ? "WAYLAND_DISPLAY and DISPLAY" : "only WAYLAND_DISPLAY")
-              << " set, " << TheSdl().description << " picks the " << probe.videoDriver
-              << " video driver; KWin " << (fifo ? "offers" : "does not offer")
-              << " wp_fifo_manager_v1" << std::endl;
-    RecordProperty("video driver picked", probe.videoDriver);
-    ASSERT_EQ(probe.videoDriver, expected) << "expected for " << TheSdl().description;
-    ASSERT_EQ(probe.step, "") << probe.text;
-
-    const bool oneToOne = TheSdl().onSdl3 && probe.videoDriver == "wayland" && probe.scaleToDisplay;
-    FrameExpected wanted;
-    wanted.unitsWidth = oneToOne ? kFrameWidth / row.scale : kFrameWidth;
-    wanted.unitsHeight = oneToOne ? kFrameHeight / row.scale : kFrameHeight;
-
-    const auto program = Launch({});
-    const SeenFrame seen = WaitForFrame(*program, wanted);
-    if (HasFailure()) return;
+// What a capture of KWin's output shows of the window is what KWin reports of it; KWin's title
+// bar lies above the content, on its columns, reaching both its edges, with the title centred and
+// the close button at its right end, and at most an outline of one unit around; the pointer on
+// the close button changes that button alone: nothing else of the window, its frame, or the
+// desktop.
+TEST_P(KdeWindow, ShowsWhereKWinReportsItUnderBreezesTitleBarWhoseCloseButtonAloneHovers) {
+    std::unique_ptr<Process> program;
+    const SeenFrame seen = Started(program);
+    ASSERT_TRUE(seen.shown);
     const PlacedWindow& window = seen.window;
-    Report("launch-to-frame", SecondsSince(started));
-    const KWinWindow reported = kwin->Report(program->pid);
-    std::cout << "[ measured ] KWin " << kwin->version << " shows the window (app id "
-              << reported.appId << ") at " << Text(reported.client) << " of the desktop's units, "
-              << Text(window.content) << " in screen pixels, its frame at " << Text(window.frame)
-              << "; the frame " << Describe(seen.frame) << std::endl;
-    RecordProperty("window in the desktop's units", Size(window.unitsWidth, window.unitsHeight));
-    RecordProperty("window in screen pixels", Size(window.content.width, window.content.height));
-    RecordProperty("frame", Describe(seen.frame));
+    const int scale = Kwin().scale;
+    const KWinWindow reported = Kwin().Report(program->pid);
+    std::cout << "[ measured ] " << Kwin().Name() << " reports " << Text(reported)
+              << " in the desktop's units; in screen pixels the content is at "
+              << Text(window.content) << ", the frame at " << Text(window.frame) << std::endl;
 
     // The window's place and size as the capture shows them against the desktop's colour, which
     // must be KWin's.
-    const Picture screen = kwin->Capture({0, 0, 1024 * row.scale, 768 * row.scale});
+    const Picture screen = Kwin().Capture({0, 0, 1024 * scale, 768 * scale});
     ASSERT_EQ(screen.error, "");
     const Measured measured = MeasureWindow(screen);
     EXPECT_EQ(Text(measured.content), Text(window.content))
@@ -215,15 +151,13 @@ TEST_P(KdeWindow, ShowsTheLineInItsTitledFrameIgnoresInputAndEnds) {
     EXPECT_EQ(Text(measured.frame), Text(window.frame))
         << "the frame in the capture, against KWin's report";
 
-    // KWin's title bar: above the content, on its columns, reaching both its edges, with the
-    // title centred and the close button at its right end; at most an outline of one unit around.
     const Rect& c = window.content;
     const Rect strip{c.x, window.frame.y, c.width, c.y - window.frame.y};
     ASSERT_GT(strip.height, 0) << "no title bar: the frame starts at the content";
-    EXPECT_LE(c.x - window.frame.x, row.scale);
-    EXPECT_LE(window.frame.x + window.frame.width - c.x - c.width, row.scale);
-    EXPECT_LE(window.frame.y + window.frame.height - c.y - c.height, row.scale);
-    const TitleBar bar = ReadTitleBar(kwin->Capture(strip), strip.height / 4);
+    EXPECT_LE(c.x - window.frame.x, scale);
+    EXPECT_LE(window.frame.x + window.frame.width - c.x - c.width, scale);
+    EXPECT_LE(window.frame.y + window.frame.height - c.y - c.height, scale);
+    const TitleBar bar = ReadTitleBar(Kwin().Capture(strip), strip.height / 4);
     std::cout << "[ measured ] title bar " << Describe(bar) << std::endl;
     const int middle = strip.y + strip.height / 2;
     EXPECT_FALSE(Differs(screen.At(c.x, middle), bar.colour) ||
@@ -233,16 +167,14 @@ TEST_P(KdeWindow, ShowsTheLineInItsTitledFrameIgnoresInputAndEnds) {
     const int close = CloseButton(bar);
     ASSERT_GE(close, 0) << "no close button at the bar's right end: " << Describe(bar);
 
-    // The pointer on the close button changes that button alone: nothing else of the window, its
-    // frame, or the desktop.
     const Rect whole{window.frame.x - 8, window.frame.y - 8, window.frame.width + 16,
                      window.frame.height + 16};
-    const Picture before = kwin->Capture(whole);
+    const Picture before = Kwin().Capture(whole);
     const int buttonX = strip.x + close;
-    ASSERT_EQ(
-        kwin->Play({"move:" + std::to_string(buttonX) + "," + std::to_string(middle), "pause:200"}),
-        "");
-    const Picture hovered = kwin->Capture(whole);
+    ASSERT_EQ(Kwin().Play(
+                  {"move:" + std::to_string(buttonX) + "," + std::to_string(middle), "pause:200"}),
+              "");
+    const Picture hovered = Kwin().Capture(whole);
     const Box change = Compare(before, hovered);
     const Rect box{change.box.x + whole.x, change.box.y + whole.y, change.box.width,
                    change.box.height};
@@ -256,50 +188,33 @@ TEST_P(KdeWindow, ShowsTheLineInItsTitledFrameIgnoresInputAndEnds) {
         << "the hover changed more than the close button: " << change.count << " pixels within "
         << Text(box) << ", the button at " << buttonX << "," << middle << ", the bar "
         << Text(strip);
-
-    // The pointer over the content and across its last pixel, a click there, keys pressed while
-    // the window has the focus (among them keys that close windows elsewhere), and the pointer
-    // off it.
-    std::vector<std::string> input;
-    for (const auto& [x, y] : {std::pair{10, 10}, {320, 240}, {639, 479}, {320, 240}}) {
-        input.push_back("move:" + std::to_string(c.x + x * c.width / 640) + "," +
-                        std::to_string(c.y + y * c.height / 480));
-    }
-    input.insert(input.end(), {"press", "release"});
-    for (const int key : {KEY_A, KEY_ESC, KEY_ENTER, KEY_SPACE, KEY_Q, KEY_F4}) {
-        input.push_back("key:" + std::to_string(key));
-    }
-    input.push_back("move:" + std::to_string(row.scale * 1000) + "," +
-                    std::to_string(row.scale * 740));
-    ASSERT_EQ(kwin->Play(input), "") << "KWin did not take the input";
-    EXPECT_FALSE(program->WaitExit(0.5)) << "ended on input with status " << program->status;
-    const SeenFrame after = LookNow(*program, wanted);
-    EXPECT_TRUE(after.shown) << "after the input: " << Describe(after.frame);
-    EXPECT_EQ(Text(after.window.content), Text(c)) << "after the input";
     if (HasFailure()) return;
-
-    EndAndExpectCleanExit(*program, window, row.how, row.name);
+    EndAndExpectCleanExit(*program, window, End::kUserClose, GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, KdeWindow, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<KdeRow>& param) {
-                             return std::string(param.param.name);
-                         });
+// After the user's input over the window (KWin::PlayInput), KWin reports the program's window as
+// before: the same process, app id and title, its frame and content where they were.
+TEST_P(KdeWindow, KWinReportsTheWindowAsBeforeAfterTheUsersInput) {
+    std::unique_ptr<Process> program;
+    const SeenFrame seen = Started(program);
+    ASSERT_TRUE(seen.shown);
+    const KWinWindow before = Kwin().Report(program->pid);
+    ASSERT_TRUE(before.found) << "KWin does not report the program's window";
 
-// KWin going away under the program as it waits, under each driver (DisplayGoneRows): SDL's
-// wayland driver on KWin itself, or its x11 driver through KWin's Xwayland, which ends with KWin.
-class KWinGone : public OnKWin, public testing::WithParamInterface<DisplayGoneRow> {
-protected:
-    KWinOptions Options() const override { return {1, GetParam().xwayland}; }
-};
-
-// The program ends as SDL ends there, as the bare-SDL baseline shows on a KWin of its own.
-TEST_P(KWinGone, EndsWithinASecondOfKWinsEndAsBareSdlDoes) {
-    ExpectEndsWithItsDisplayAsBareSdlDoes(BASELINE, GetParam().env, GetParam().name);
+    std::string why;
+    ASSERT_TRUE(Kwin().PlayInput(seen.window, why)) << "KWin did not take the input: " << why;
+    ASSERT_FALSE(program->WaitExit(desktop->EndingSeconds()))
+        << "ended on input with status " << program->status;
+    const KWinWindow after = Kwin().Report(program->pid);
+    std::cout << "[ measured ] after the input KWin reports " << Text(after) << std::endl;
+    EXPECT_TRUE(after.found) << "KWin no longer reports the program's window titled "
+                             << kWindowTitle << ": " << Text(after);
+    EXPECT_EQ(Text(after), Text(before)) << "KWin's report changed on the input";
+    if (HasFailure()) return;
+    EndAndExpectCleanExit(*program, seen.window, End::kUserClose, GetParam().name + " after-input");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, KWinGone, testing::ValuesIn(DisplayGoneRows()),
-                         DisplayGoneRowName);
+INSTANTIATE_TEST_SUITE_P(KDE, KdeWindow, testing::ValuesIn(TitledRows()), RowTestName);
 
 }  // namespace
 

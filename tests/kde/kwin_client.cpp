@@ -15,13 +15,16 @@
 //                              SCALE screen pixels a unit; prints "ready" once KWin shows it, and
 //                              stays, answering KWin, until SIGTERM, so that a window's edges show
 //                              against it
+//   kwin_client close PID TITLE
+//                              asks KWin to close that process's window of that title, as a
+//                              task bar's close does (org_kde_plasma_window's close), prints
+//                              "closed" once KWin has taken the request
 //   kwin_client scale FACTOR   sets the scale of KWin's output (kde_output_management_v2, as the
 //                              desktop's display settings set it), prints "applied" once it has
 //   kwin_client ACTION...      plays the actions through KWin's fake input
 //                              (org_kde_kwin_fake_input), prints "done" once KWin has taken them:
-//                              "move:X,Y" the pointer to (X, Y) in KWin's logical coordinates,
-//                              "press" and "release" the left button, "key:CODE" a press and a
-//                              release of the key of that Linux input code, "pause:MS" a pause
+//                              the words of tests/support/user_input.h, "move:X,Y" in KWin's
+//                              logical coordinates
 //
 // Each ends with status 0, or prints what was missing and ends with 1.
 
@@ -47,6 +50,7 @@
 #include "kde-output-management-v2-client-protocol.h"
 #include "plasma-shell-client-protocol.h"
 #include "plasma-window-management-client-protocol.h"
+#include "tests/support/user_input.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace {
@@ -210,10 +214,12 @@ org_kde_plasma_window_management_listener ManagementListener() {
 }
 const org_kde_plasma_window_management_listener kManagementListener = ManagementListener();
 
-int ListWindows(wl_display* display, Client& client) {
+// Asks KWin for each window it manages and for its state; false, saying so, where it offers no
+// window management.
+bool ReadWindows(wl_display* display, Client& client) {
     if (client.management == nullptr) {
         std::printf("KWin offers no org_kde_plasma_window_management\n");
-        return 1;
+        return false;
     }
     org_kde_plasma_window_management_add_listener(client.management, &kManagementListener, &client);
     wl_display_roundtrip(display);
@@ -225,6 +231,11 @@ int ListWindows(wl_display* display, Client& client) {
     }
     wl_display_roundtrip(display);
     wl_display_roundtrip(display);
+    return true;
+}
+
+int ListWindows(wl_display* display, Client& client) {
+    if (!ReadWindows(display, client)) return 1;
     for (const auto& [uuid, window] : client.windows) {
         if (!window.ready) continue;
         std::printf("%u %d %d %d %d %d %d %d %d %s %s\n", window.pid, window.frame[0],
@@ -235,27 +246,55 @@ int ListWindows(wl_display* display, Client& client) {
     return 0;
 }
 
-// Plays one action; false when it cannot be read.
-bool Play(wl_display* display, org_kde_kwin_fake_input* input, const std::string& action) {
-    double x = 0;
-    double y = 0;
-    unsigned code = 0;
-    unsigned milliseconds = 0;
-    if (std::sscanf(action.c_str(), "move:%lf,%lf", &x, &y) == 2) {
-        org_kde_kwin_fake_input_pointer_motion_absolute(input, wl_fixed_from_double(x),
-                                                        wl_fixed_from_double(y));
-    } else if (action == "press" || action == "release") {
-        org_kde_kwin_fake_input_button(
-            input, BTN_LEFT,
-            action == "press" ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
-    } else if (std::sscanf(action.c_str(), "key:%u", &code) == 1) {
-        org_kde_kwin_fake_input_keyboard_key(input, code, WL_KEYBOARD_KEY_STATE_PRESSED);
-        org_kde_kwin_fake_input_keyboard_key(input, code, WL_KEYBOARD_KEY_STATE_RELEASED);
-    } else if (std::sscanf(action.c_str(), "pause:%u", &milliseconds) == 1) {
-        wl_display_roundtrip(display);
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    } else {
-        return false;
+// Asks KWin to close the window of that process with that title, as a task bar's close does.
+int CloseWindow(wl_display* display, Client& client, const std::vector<std::string>& args) {
+    unsigned pid = 0;
+    char rest = 0;
+    if (args.size() != 3 || std::sscanf(args[1].c_str(), "%u%c", &pid, &rest) != 1) {
+        std::printf("usage: kwin_client close PID TITLE\n");
+        return 1;
+    }
+    if (!ReadWindows(display, client)) return 1;
+    for (const auto& [uuid, window] : client.windows) {
+        if (!window.ready || window.pid != pid || window.title != args[2]) continue;
+        org_kde_plasma_window_close(window.proxy);
+        if (wl_display_roundtrip(display) < 0) {
+            std::printf("KWin dropped the connection\n");
+            return 1;
+        }
+        std::printf("closed\n");
+        return 0;
+    }
+    std::printf("KWin reports no window of process %u titled %s\n", pid, args[2].c_str());
+    return 1;
+}
+
+// Plays one action of the tests' input language; false when the word is none of it.
+bool Play(wl_display* display, org_kde_kwin_fake_input* input, const std::string& word) {
+    InputAction action;
+    if (!ParseInputAction(word, action)) return false;
+    switch (action.kind) {
+        case InputAction::Kind::kMove:
+            org_kde_kwin_fake_input_pointer_motion_absolute(input, wl_fixed_from_double(action.x),
+                                                            wl_fixed_from_double(action.y));
+            break;
+        case InputAction::Kind::kPress:
+        case InputAction::Kind::kRelease:
+            org_kde_kwin_fake_input_button(input, BTN_LEFT,
+                                           action.kind == InputAction::Kind::kPress
+                                               ? WL_POINTER_BUTTON_STATE_PRESSED
+                                               : WL_POINTER_BUTTON_STATE_RELEASED);
+            break;
+        case InputAction::Kind::kKey:
+            org_kde_kwin_fake_input_keyboard_key(input, action.value,
+                                                 WL_KEYBOARD_KEY_STATE_PRESSED);
+            org_kde_kwin_fake_input_keyboard_key(input, action.value,
+                                                 WL_KEYBOARD_KEY_STATE_RELEASED);
+            break;
+        case InputAction::Kind::kPause:
+            wl_display_roundtrip(display);
+            std::this_thread::sleep_for(std::chrono::milliseconds(action.value));
+            break;
     }
     return true;
 }
@@ -504,7 +543,9 @@ int SetScale(wl_display* display, Client& client, const std::vector<std::string>
 int main(int argc, char* argv[]) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::printf("usage: kwin_client globals | windows | ACTION...\n");
+        std::printf(
+            "usage: kwin_client globals | output | windows | close PID TITLE | background ... | "
+            "scale FACTOR | ACTION...\n");
         return 1;
     }
     wl_display* display = wl_display_connect(nullptr);
@@ -527,6 +568,8 @@ int main(int argc, char* argv[]) {
         status = ShowBackground(display, client, args);
     } else if (args[0] == "windows") {
         status = ListWindows(display, client);
+    } else if (args[0] == "close") {
+        status = CloseWindow(display, client, args);
     } else {
         status = PlayInput(display, client, args);
     }

@@ -20,12 +20,16 @@
 #include "tests/support/child.h"
 #include "tests/support/text.h"
 #include "tests/support/title_bar.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
 constexpr double kKWinStartTimeout = 20;  // seconds for KWin to come up, Xwayland included
 constexpr int kWidth = 1024;              // KWin's output in logical units
 constexpr int kHeight = 768;
+// Where the user's input leaves the pointer: on the desktop, off the window.
+constexpr int kAwayX = 1000;
+constexpr int kAwayY = 740;
 
 // The capabilities a file grants the program it holds (its security.capability attribute, the
 // permitted set of either version of the kernel's format), 0 where it grants none.
@@ -350,16 +354,16 @@ Picture KWin::Capture(const Rect& area) {
 
 std::string KWin::Play(const std::vector<std::string>& actions) const {
     std::vector<std::string> argv;
-    for (const std::string& action : actions) {
-        double x = 0;
-        double y = 0;
-        if (std::sscanf(action.c_str(), "move:%lf,%lf", &x, &y) == 2) {
-            std::ostringstream logical;
-            logical << "move:" << x / scale << "," << y / scale;
-            argv.push_back(logical.str());
-        } else {
-            argv.push_back(action);
+    for (const std::string& word : actions) {
+        InputAction action;
+        if (!ParseInputAction(word, action)) return "not an input action: " + word;
+        if (action.kind != InputAction::Kind::kMove) {
+            argv.push_back(word);
+            continue;
         }
+        std::ostringstream logical;
+        logical << "move:" << action.x / scale << "," << action.y / scale;
+        argv.push_back(logical.str());
     }
     int status = -1;
     const std::string said = Client(argv, &status);
@@ -367,17 +371,29 @@ std::string KWin::Play(const std::vector<std::string>& actions) const {
     return "kwin_client ended with status " + std::to_string(status) + ": " + said;
 }
 
-bool KWin::Close(const Process&, const PlacedWindow& window) {
-    const Rect strip{window.content.x, window.frame.y, window.content.width,
-                     window.content.y - window.frame.y};
-    if (strip.height <= 0) return false;
-    const TitleBar bar = ReadTitleBar(Capture(strip), strip.height / 4);
-    const int button = CloseButton(bar);
-    if (button < 0) return false;
-    const std::string at = "move:" + std::to_string(strip.x + button) + "," +
-                           std::to_string(strip.y + strip.height / 2);
-    return Play({at, "press", "release"}).empty();
+bool KWin::PlayInput(const PlacedWindow& window, std::string& why) {
+    const Rect& c = window.content;
+    why = Play(UserInputOver(c.x, c.y, c.width, c.height, kAwayX * scale, kAwayY * scale));
+    return why.empty();
 }
+
+bool KWin::ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked,
+                            std::string& why) {
+    int x = 0;
+    int y = 0;
+    if (!FindCloseButton(*this, window, x, y, why)) return false;
+    why = Play({"move:" + std::to_string(x) + "," + std::to_string(y), "press", "release"});
+    clicked = Clock::now();
+    return why.empty();
+}
+
+bool KWin::Close(const Process& program, const PlacedWindow&) {
+    int status = -1;
+    const std::string said = Client({"close", std::to_string(program.pid), kWindowTitle}, &status);
+    return said == "closed\n" && status == 0;
+}
+
+bool KWin::OffersFifo() { return Globals().find("\nwp_fifo_manager_v1 ") != std::string::npos; }
 
 bool KWin::EndDisplay() {
     if (!kwin || !kwin->Running()) return false;
@@ -412,4 +428,22 @@ std::vector<std::string> KWin::Stop() {
         host.reset();
     }
     return killed;
+}
+
+std::unique_ptr<KWin> StartKWin(const KWinOptions& options) {
+    constexpr int kStarts = 4;
+    const auto notAsAsked = [](const KWin& kwin) {
+        return kwin.Error().find("KWin's output is not as asked") != std::string::npos;
+    };
+    auto made = std::make_unique<KWin>(options);
+    std::string restarts;
+    for (int start = 1; start < kStarts && notAsAsked(*made); ++start) {
+        restarts += " (" + made->Error() + ")";
+        made = std::make_unique<KWin>(options);
+    }
+    if (!restarts.empty()) {
+        made->note += (made->note.empty() ? "" : "; ") +
+                      std::string("KWin started again, its output not as asked:") + restarts;
+    }
+    return made;
 }

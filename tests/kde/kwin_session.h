@@ -63,9 +63,17 @@ public:
     // From KWin's report of the process's window, in screen pixels.
     PlacedWindow Find(const Process& program) override;
     Picture Capture(const Rect& area) override;
-    // The user's close: the pointer to the close button that the title bar shows at its right end
-    // (found in a capture of the bar), and a click there.
+    // The close that Plasma's task bar asks for: KWin's window management closes the process's
+    // window titled kWindowTitle.
     bool Close(const Process& program, const PlacedWindow& window) override;
+    // Through KWin's fake input: the user's input over the content, the pointer left on the
+    // desktop; and a click on the close button that Breeze's title bar shows at its right end,
+    // found in a capture of the bar (FindCloseButton).
+    bool PlayInput(const PlacedWindow& window, std::string& why) override;
+    bool ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked,
+                          std::string& why) override;
+    // From the globals KWin offers.
+    bool OffersFifo() override;
     // KWin ended with SIGTERM, its Xwayland going with it; sway, its host, stays for Stop.
     bool EndDisplay() override;
     std::vector<std::string> Stop() override;
@@ -108,3 +116,10 @@ private:
     std::unique_ptr<Process> background;
     std::set<pid_t> startedByKWin;  // what KWin had started when its display was ended
 };
+
+// A KWin made as options say. KWin 6.3, nested in sway with its output scaled once it has started,
+// now and then keeps its window in sway at the output's size in pixels and doubles the output
+// again (seen in about one start in four on Debian 13: 4096x3072 at scale 2 in a window of
+// 2048x1536, for 10 s). That is KWin's own start, before any program runs: KWin is started anew,
+// a few times at most, and its note says so.
+std::unique_ptr<KWin> StartKWin(const KWinOptions& options);

@@ -59,6 +59,10 @@ public:
     // or a signal until it may end: a desktop that starts programs slowly says so here.
     virtual double StartTimeout() const { return kStartTimeout; }
     virtual double CloseTimeout() const { return kCloseTimeout; }
+    // Seconds within which a program there that is asked to end (its window's close, a signal it
+    // handles) has ended when all is well: how long a test watches for an ending that must not
+    // come.
+    virtual double EndingSeconds() const { return 0.5; }
 
     // The window of that process titled as the program titles it (kWindowTitle), where it is
     // shown; found false while there is none, with otherTitle set where it is shown under another.

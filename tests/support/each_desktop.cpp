@@ -3,6 +3,7 @@
 
 #include "tests/support/each_desktop.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "tests/support/real_program.h"
@@ -29,6 +30,14 @@ std::string OnDesktopRow::ExpectedDriver() {
     return desktop->OffersFifo() ? d.onSdl3WithFifo : d.onSdl3;
 }
 
+std::string OnDesktopRow::ProgramPath() const {
+    return Row().program.empty() ? OnDesktop::ProgramPath() : Row().program;
+}
+
+SdlProbe OnDesktopRow::Probe(const std::vector<std::string>& env) const {
+    return Row().probe ? Row().probe(env) : ProbeSdl(env);
+}
+
 FrameExpected OnDesktopRow::ExpectedFrame(const SdlProbe& probe) const {
     return Row().frame ? Row().frame(probe) : FrameExpected{};
 }
@@ -45,7 +54,12 @@ std::vector<DesktopEnding> EndingRows(const std::vector<DesktopRow>& rows) {
     std::vector<DesktopEnding> taken;
     for (const DesktopRow& row : rows) {
         if (row.endings) {
-            for (const Ending& ending : Endings()) taken.push_back({row, ending});
+            for (const Ending& ending : Endings()) {
+                const auto& out = row.endingsLeftOut;
+                if (std::find(out.begin(), out.end(), ending.how) == out.end()) {
+                    taken.push_back({row, ending});
+                }
+            }
         }
         if (row.closeButton) taken.push_back({row, {"CloseButton", End::kCloseButton}});
     }
@@ -73,7 +87,7 @@ std::string EndingTestName(const testing::TestParamInfo<DesktopEnding>& param) {
 TEST_P(EachDesktop, SdlTakesItsDriverThereAndTheWindowShowsTheFrame) {
     const DesktopRow& row = GetParam();
     const std::string expected = ExpectedDriver();
-    const SdlProbe probe = ProbeSdl(ProgramEnv(row.env));
+    const SdlProbe probe = Probe(ProgramEnv(row.env));
     std::cout << "[ measured ] " << TheSdl().description << " on " << desktop->Name() << " ("
               << row.name << ") takes the " << probe.videoDriver << " video driver; the desktop "
               << (desktop->OffersFifo() ? "offers" : "does not offer") << " wp_fifo_manager_v1"
@@ -94,7 +108,7 @@ TEST_P(EachDesktop, SdlTakesItsDriverThereAndTheWindowShowsTheFrame) {
 // was.
 TEST_P(InputOnEachDesktop, LeavesItOpenWithTheFrameUnchanged) {
     const DesktopRow& row = GetParam();
-    const FrameExpected expected = ExpectedFrame(ProbeSdl(ProgramEnv(row.env)));
+    const FrameExpected expected = ExpectedFrame(Probe(ProgramEnv(row.env)));
     const auto program = Launch(row.env);
     const SeenFrame seen = WaitForFrame(*program, expected);
     ASSERT_TRUE(seen.shown);
@@ -102,7 +116,8 @@ TEST_P(InputOnEachDesktop, LeavesItOpenWithTheFrameUnchanged) {
     std::string why;
     ASSERT_TRUE(desktop->PlayInput(seen.window, why))
         << desktop->Name() << " did not take the input: " << why;
-    EXPECT_FALSE(program->WaitExit(0.5)) << "ended on input with status " << program->status;
+    EXPECT_FALSE(program->WaitExit(desktop->EndingSeconds()))
+        << "ended on input with status " << program->status;
     const SeenFrame after = LookNow(*program, expected);
     EXPECT_TRUE(after.shown) << "after the input: "
                              << Size(after.window.unitsWidth, after.window.unitsHeight) << ", "
@@ -117,7 +132,7 @@ TEST_P(InputOnEachDesktop, LeavesItOpenWithTheFrameUnchanged) {
 // Each ending the row's desktop offers ends the program cleanly within the desktop's bound.
 TEST_P(EndingOnEachDesktop, EndsTheProgramCleanly) {
     const auto& [row, ending] = GetParam();
-    const FrameExpected expected = ExpectedFrame(ProbeSdl(ProgramEnv(row.env)));
+    const FrameExpected expected = ExpectedFrame(Probe(ProgramEnv(row.env)));
     const auto program = Launch(row.env);
     const SeenFrame seen = WaitForFrame(*program, expected);
     ASSERT_TRUE(seen.shown);
@@ -127,5 +142,7 @@ TEST_P(EndingOnEachDesktop, EndsTheProgramCleanly) {
 // Ending the display under the program once it shows its frame ends the program as SDL ends
 // there, as the bare-SDL baseline shows on a desktop of its own made the same way.
 TEST_P(DisplayGoneOnEachDesktop, EndsWithinItsBoundOfTheDisplaysEndAsBareSdlDoes) {
-    ExpectEndsWithItsDisplayAsBareSdlDoes(BASELINE, GetParam().env, GetParam().name);
+    const DesktopRow& row = GetParam();
+    ExpectEndsWithItsDisplayAsBareSdlDoes(row.baseline.empty() ? BASELINE : row.baseline, row.env,
+                                          row.name);
 }

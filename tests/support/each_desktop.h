@@ -35,7 +35,16 @@ struct DesktopRow {
     bool closeButton = false;  // the desktop draws a close button that ClickCloseButton clicks
     bool input = true;         // the input scenario runs on the row
     bool endings = true;       // every ending runs on the row; else only the close button's
+    // The endings that mean nothing for the program on the row's desktop, left out of the row's
+    // (a signal that the desktop's own code ends its client by, before the program could see it).
+    std::vector<End> endingsLeftOut;
     bool displayGone = false;  // the display-gone scenario runs on the row
+    // What runs there where it is not this machine's build (a Windows build under Wine): the
+    // program, the bare-SDL baseline, and the bare-SDL probe asked what SDL does in an environment
+    // ("NAME=value" entries, "NAME" to remove one). Empty: this machine's (ProbeSdl).
+    std::string program;
+    std::string baseline;
+    std::function<SdlProbe(const std::vector<std::string>& env)> probe;
     // Why the row does not run here, as the room found when it was configured; empty where it runs.
     std::string notRun;
 };
@@ -47,6 +56,9 @@ class OnDesktopRow : public OnDesktop {
 protected:
     virtual const DesktopRow& Row() const = 0;
     std::unique_ptr<Desktop> MakeDesktop() override { return Row().make(); }
+    std::string ProgramPath() const override;
+    // What SDL does there in env, asked of the row's probe.
+    SdlProbe Probe(const std::vector<std::string>& env) const;
     // Skips, saying why, where the row does not run here or its desktop lacks what it asks of it.
     void SetUp() override;
     // The driver the row expects of the SDL in use on this desktop.

@@ -35,13 +35,17 @@ struct DisplayEnd {
 // (under GNOME's shell, the X error for both, XIO's text or the broken connection's for either).
 // GLib's messages (GTK's, under libdecor's gtk plugin: AT-SPI finds no accessibility bus) are
 // written without the process's name, pid and time that open each. The rest is as it is (before
-// it, SDL 3 has libwayland say that XDG_RUNTIME_DIR is not set).
+// it, SDL 3 has libwayland say that XDG_RUNTIME_DIR is not set). Reports that follow one another
+// are written as one: under Wine each thread of the process that has used X holds a connection of
+// its own, and each reports its loss (two reports as the display goes right after the frame, two or
+// three, run to run, as it goes seconds later, for the Windows program and the bare-SDL baseline
+// alike).
 std::string Said(const std::string& err) {
     static const std::regex lost(
-        "X connection to :[0-9]+ broken \\(explicit kill or server shutdown\\)\\.\r?\n|"
+        "(?:X connection to :[0-9]+ broken \\(explicit kill or server shutdown\\)\\.\r?\n|"
         "XIO:  fatal IO error [0-9]+ \\([^)]*\\) on X server \":[0-9]+\"\r?\n *after [0-9]+ "
         "requests \\([0-9]+ known processed\\) with [0-9]+ events remaining\\.\r?\n|"
-        "X Error of failed request:  BadWindow [^\n]*\r?\n(  [A-Z][^\n]*\r?\n)*");
+        "X Error of failed request:  BadWindow [^\n]*\r?\n(  [A-Z][^\n]*\r?\n)*)+");
     static const std::regex glib("\\([^:()\n]+:[0-9]+\\): ([A-Za-z-]+) \\*\\*: [0-9:.]+: ");
     return std::regex_replace(std::regex_replace(err, lost, "(Xlib: the X display is lost)\n"),
                               glib, "(GLib) $1: ");

@@ -1,155 +1,46 @@
 // SPDX-License-Identifier: Zlib
-// The Windows build under Wine: the installed bresenham-line.exe on Wine's X11 driver, in an X
-// server of the test's own (Xvfb, no window manager), looked at and closed through Xlib as on
-// Linux. These are native programs; what they ask of the Windows SDL itself they ask of the
-// bare-SDL probe's Windows build (tests/support/sdl_probe.c), run under the same Wine. The build's
-// own programs (probe, bare-SDL baseline) find their DLLs through WINEPATH, as scripts/test-windows
-// sets it; the installed program needs none.
+// What only the Windows build has, under Wine (wine_desktop.h): every render driver the Windows SDL
+// lists, its arguments, its failure lines and the console they reach, its PE header and SDL2main's
+// entry, the installed folder in a fresh prefix, and its close time against the bare-SDL baseline.
+// These are native programs; what they ask of the Windows SDL itself they ask of the bare-SDL
+// probe's Windows build (tests/support/sdl_probe.c), run under the same Wine.
 
-// GoogleTest before Xlib, whose macros (None, True, False) would break GoogleTest's own names.
-#include <gtest/gtest.h>
+// GoogleTest and Wine's desktop (with Xlib) first, whose macros would break the headers after.
+#include "tests/windows/wine_desktop.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <memory>
 #include <sstream>
 
 #include "tests/support/child.h"
-#include "tests/support/on_desktop.h"
 #include "tests/support/real_program.h"
 #include "tests/support/sdl_in_use.h"
-#include "tests/support/sdl_probe_output.h"
-#include "tests/support/temporary_folder.h"
 #include "tests/support/text.h"
-#include "tests/support/xsession.h"
 
 namespace {
 
-constexpr double kWineStartTimeout = 60;  // seconds until the window shows the frame under Wine
-constexpr double kExitTimeout = 20;       // seconds for a program under Wine to end on its own
-constexpr double kWineStartSeconds = 3;   // seconds until a program under Wine polls in its loop
+constexpr double kWineStartSeconds = 3;  // seconds until a program under Wine polls in its loop
 
-std::vector<std::string> UnderWine(const std::string& exe,
-                                   const std::vector<std::string>& args = {}) {
-    std::vector<std::string> argv{WINE, exe};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-}
-
-// Nothing of SDL's configuration from the caller's environment, and Wine quiet but where a test
-// asks for its debug channels.
-std::vector<std::string> Clean(const std::vector<std::string>& entries) {
-    std::vector<std::string> env{"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY",
-                                 "WINEDEBUG=-all"};
-    env.insert(env.end(), entries.begin(), entries.end());
-    return env;
-}
-
-// Wine's session in a prefix (its server, and the desktop process that holds the X connection)
-// stays with the display of the first program started in it. Each test ends the session of the
-// tests' own prefix before and after, so that its programs start on its own X server.
-void EndWineSession(const std::string& prefix) {
-    Process stop({"wineserver", "-k"}, {"WINEPREFIX=" + prefix});
-    stop.WaitExit(kExitTimeout);
-}
-
-const std::vector<std::string> kTestPrefix{"WINEPREFIX=" WINE_PREFIX};
-
-// What the Windows SDL itself does with the program's first steps in this environment, asked of the
-// bare-SDL probe's Windows build under the same Wine.
-SdlProbe Probe(const std::vector<std::string>& env) {
-    std::vector<std::string> all = Clean(kTestPrefix);
-    all.insert(all.end(), env.begin(), env.end());
-    Process probe(UnderWine(WINDOWS_PROBE), all);
-    const bool ended = EndWithin(probe, kExitTimeout);
-    return ParseSdlProbe(probe.Out(), ended ? "status " + std::to_string(probe.status)
-                                            : "still running after the time allowed");
-}
-
-// The render drivers the Windows SDL lists, each asked for by name, after none named. The list is
+// The render drivers the Windows SDL lists, each asked for by name (with none named the program
+// runs in Windows/EachDesktop.SdlTakesItsDriverThereAndTheWindowShowsTheFrame/Wine). The list is
 // the probe's, taken when the tests were configured (tests/windows/CMakeLists.txt).
 std::vector<Driver> WindowsRenderDrivers() {
-    std::vector<Driver> drivers{{"none_set", {}, false}};
+    std::vector<Driver> drivers;
     std::istringstream names(WINDOWS_RENDER_DRIVERS);
     for (std::string name; std::getline(names, name, ',');) {
         drivers.push_back({name, {"SDL_RENDER_DRIVER=" + name}, false});
     }
     return drivers;
 }
-
-// A Wine prefix of its own, made on first use and removed with its server afterwards.
-class FreshPrefix {
-public:
-    FreshPrefix() {
-        dir = MakeTemporaryFolder("wine-prefix");
-        if (dir.empty()) std::abort();
-    }
-    ~FreshPrefix() {
-        Process stop({"wineserver", "-k"}, {"WINEPREFIX=" + dir});
-        stop.WaitExit(kExitTimeout);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    FreshPrefix(const FreshPrefix&) = delete;
-    FreshPrefix& operator=(const FreshPrefix&) = delete;
-
-    // Wine's own entries and no path of DLLs besides the program's folder and Windows' own.
-    std::vector<std::string> Env() const {
-        return {"WINEPREFIX=" + dir, "WINEPATH", "WINEDLLPATH"};
-    }
-
-    std::string dir;
-};
-
-// Wine's X11 driver on an X server of the test's own (Xvfb, no window manager), in the tests'
-// prefix, quiet but where a test asks for its debug channels. Wine takes longer than a Linux
-// program to start and to end, Wine's own start and end included.
-class WineDesktop : public XvfbDesktop {
-public:
-    WineDesktop() { EndWineSession(WINE_PREFIX); }
-
-    std::string Name() const override { return "Wine on Xvfb"; }
-    std::vector<std::string> ClientEnv() const override {
-        std::vector<std::string> env = Clean(XvfbDesktop::ClientEnv());
-        env.insert(env.end(), kTestPrefix.begin(), kTestPrefix.end());
-        return env;
-    }
-    std::vector<std::string> Command(std::vector<std::string> argv) const override {
-        argv.insert(argv.begin(), WINE);
-        return argv;
-    }
-    double StartTimeout() const override { return kWineStartTimeout; }
-    double CloseTimeout() const override { return kExitTimeout; }
-    // Ends the session of the tests' prefix, then the X server.
-    std::vector<std::string> Stop() override {
-        EndWineSession(WINE_PREFIX);
-        return XvfbDesktop::Stop();
-    }
-};
-
-class WineWindow : public OnDesktop {
-protected:
-    std::unique_ptr<Desktop> MakeDesktop() override {
-        auto made = std::make_unique<WineDesktop>();
-        wine = made.get();
-        return made;
-    }
-    std::string ProgramPath() const override { return WINDOWS_PROGRAM; }
-
-    // The test's X display, for the probe.
-    std::string Display() const { return "DISPLAY=" + wine->Server().display; }
-
-    WineDesktop* wine = nullptr;  // the desktop, as what it is
-};
 
 class EveryWindowsRenderDriver : public WineWindow, public testing::WithParamInterface<Driver> {};
 
@@ -177,7 +68,7 @@ TEST_F(WineWindow, ArgumentsWithNonAsciiCharactersChangeNothing) {
 
 struct WindowsFailure {
     const char* name;
-    std::vector<std::string> env;  // after the test's display: what makes SDL fail
+    std::vector<std::string> env;  // what makes SDL fail
     const char* step;              // the program's step that fails, the facade operation named
 };
 
@@ -190,9 +81,7 @@ class RealSdlFailureOnWindows : public WineWindow,
 // line ends in CR LF, as the C runtime on Windows writes it.
 TEST_P(RealSdlFailureOnWindows, PrintsTheFacadeLineWithSdlsOwnTextAndExitsOne) {
     const WindowsFailure& c = GetParam();
-    std::vector<std::string> env{Display()};
-    env.insert(env.end(), c.env.begin(), c.env.end());
-    const SdlProbe sdl = Probe(env);
+    const SdlProbe sdl = ProbeWindowsSdl(ProgramEnv(c.env));
     ASSERT_TRUE(sdl.answered) << sdl.text;
     ASSERT_EQ(sdl.step, std::string("CSDL::") + c.step)
         << "SDL fails at another step here: " << sdl.text;
@@ -269,18 +158,16 @@ std::string AsShown(const std::string& terminal) {
 // there too (Wine gives it the terminal's console, which Windows does not), so it is the subsystem
 // field above that tells the two apart.
 TEST_F(WineWindow, ErrorLineReachesTheConsoleOfCmdItWasStartedFrom) {
-    std::vector<std::string> env{Display(), "SDL_VIDEODRIVER=nonexistent"};
-    const SdlProbe sdl = Probe(env);
+    const std::vector<std::string> env = ProgramEnv({"SDL_VIDEODRIVER=nonexistent"});
+    const SdlProbe sdl = ProbeWindowsSdl(env);
     ASSERT_TRUE(sdl.answered) << sdl.text;
     ASSERT_EQ(sdl.step, "CSDL::Init") << "SDL fails at another step here: " << sdl.text;
 
     std::string windowsPath = "Z:" WINDOWS_PROGRAM;
     std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
-    std::vector<std::string> all = Clean(kTestPrefix);
-    all.insert(all.end(), env.begin(), env.end());
     Process console({"script", "--quiet", "--return", "--command",
                      std::string("'" WINE "' cmd /c '") + windowsPath + "'", "/dev/null"},
-                    all);
+                    env);
     ASSERT_TRUE(console.WaitExit(kExitTimeout)) << "cmd /c did not end";
     EXPECT_EQ(console.status, 1) << console.Out();
     EXPECT_NE(console.Out().find("\x1b["), std::string::npos)
@@ -292,7 +179,7 @@ TEST_F(WineWindow, ErrorLineReachesTheConsoleOfCmdItWasStartedFrom) {
 // "Error in CSDL::CreateRenderer". The Windows SDL makes one there, so the program shows its frame
 // to no one and polls on: that is what is checked here.
 TEST_F(WineWindow, DummyVideoDriverRunsOnWithNoWindowUnlikeOnLinux) {
-    const SdlProbe sdl = Probe({Display(), "SDL_VIDEODRIVER=dummy"});
+    const SdlProbe sdl = ProbeWindowsSdl(ProgramEnv({"SDL_VIDEODRIVER=dummy"}));
     ASSERT_TRUE(sdl.answered) << sdl.text;
     ASSERT_EQ(sdl.step, "") << "the Windows SDL fails here too, at " << sdl.step << ": "
                             << sdl.text;
@@ -338,7 +225,7 @@ TEST_F(WineWindow, MainIsEnteredThroughSdl2mainWhichSplitsTheWideCommandLine) {
     std::vector<std::string> env = prefix.Env();
     Process reg(UnderWine("reg", {"add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude", "/t",
                                   "REG_SZ", "/d", "CommandLineToArgvW", "/f"}),
-                Clean(env));
+                WineEnv(env));
     ASSERT_TRUE(reg.WaitExit(kWineStartTimeout) && reg.status == 0) << reg.Out() << reg.Err();
     EndWineSession(prefix.dir);  // made without this test's display
 
@@ -377,6 +264,23 @@ TEST_F(WineWindow, InstalledFolderRunsInABrandNewPrefixWithNoOtherDllPath) {
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// SIGTERM is no ending of a Windows program's under Wine: Wine does not hand it on, and the
+// process ends by the signal at once, as the bare-SDL program does, before either could end on its
+// own (which takes about two seconds here). So Wine's row of the scenarios every desktop shares
+// leaves SIGTERM out (wine_desktop.cpp); should Wine hand it on, this fails, and the row takes it.
+TEST_F(WineWindow, SigtermEndsItByTheSignalAtOnceAsItEndsTheBareSdlProgram) {
+    for (const char* exe : {WINDOWS_PROGRAM, WINDOWS_BASELINE}) {
+        const auto run = Start(desktop->Command({exe}), {});
+        const SeenFrame seen = WaitForFrame(*run);
+        ASSERT_TRUE(seen.shown) << exe;
+        run->Signal(SIGTERM);
+        ASSERT_TRUE(run->WaitExit(kCloseTimeout))
+            << exe << " still running " << kCloseTimeout << " s after SIGTERM";
+        EXPECT_EQ(run->status, 128 + SIGTERM)
+            << exe << " was not ended by the signal: " << run->Err();
+    }
 }
 
 // Under Wine about two seconds pass between the close request and the end of the process; the
