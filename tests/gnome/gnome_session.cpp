@@ -15,8 +15,11 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/text.h"
+#include "tests/support/title_bar.h"
+#include "tests/support/user_input.h"
 
 namespace {
 
@@ -77,8 +80,12 @@ std::string Unquoted(const std::string& printed) {
 
 }  // namespace
 
-GnomeShell::GnomeShell(const std::string& monitor, bool x11, const std::string& installedPrefix)
-    : runtime("gnome-runtime"), prefix(installedPrefix), monitorWidth(std::stoi(monitor)) {
+GnomeShell::GnomeShell(const std::string& monitor, bool withX11, const std::string& installedPrefix)
+    : runtime("gnome-runtime"),
+      prefix(installedPrefix),
+      x11(withX11),
+      monitorWidth(std::stoi(monitor)),
+      monitorHeight(std::stoi(monitor.substr(monitor.find('x') + 1))) {
     const std::string& dir = runtime.Path();
     // Where an X server puts its socket, writable by all and sticky as made at boot on a real
     // machine. sway's Xwayland, started before in the same root, leaves it 0755 (seen on Debian
@@ -365,7 +372,95 @@ bool GnomeShell::SetScale(int factor) {
     return pixelsPerStage == 1 || pixelsPerStage == scale;
 }
 
-void GnomeShell::Move(int x, int y) const {
+bool GnomeShell::Move(int x, int y) const {
+    bool ok = false;
     Eval("bresenhamLineTests.move(" + std::to_string(x / pixelsPerStage) + ", " +
-         std::to_string(y / pixelsPerStage) + ")");
+             std::to_string(y / pixelsPerStage) + ")",
+         &ok);
+    return ok;
+}
+
+bool GnomeShell::Button(bool pressed) const {
+    bool ok = false;
+    Eval(std::string("bresenhamLineTests.button(") + (pressed ? "true" : "false") + ")", &ok);
+    return ok;
+}
+
+bool GnomeShell::Key(unsigned code) const {
+    bool down = false;
+    bool up = false;
+    Eval("bresenhamLineTests.key(" + std::to_string(code) + ", true)", &down);
+    Eval("bresenhamLineTests.key(" + std::to_string(code) + ", false)", &up);
+    return down && up;
+}
+
+namespace {
+
+void Pause(unsigned milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace
+
+// The user's input over the window (UserInputOver), with the pointer off it at last; without the
+// keys where keys is false.
+bool GnomeShell::Play(const PlacedWindow& window, bool keys, std::string& why) {
+    const Rect& c = window.content;
+    const int awayX = c.x + c.width + 100 < monitorWidth ? c.x + c.width + 100 : 5;
+    const pid_t pid = static_cast<pid_t>(window.id);
+    bool focused = false;
+    InputDevices devices;
+    devices.move = [this](double x, double y) {
+        return Move(static_cast<int>(x), static_cast<int>(y));
+    };
+    devices.button = [this](bool pressed) { return Button(pressed); };
+    devices.key = [&](unsigned code) {
+        if (!keys) return true;
+        // The shell gives the focus to the window it maps, and a key reaches only the window that
+        // has it.
+        if (!focused) focused = WaitFor(2, [&] { return WindowOf(pid).focused; });
+        if (!focused) {
+            why = "the window does not have the focus, so the keys would not reach it";
+            return false;
+        }
+        return Key(code);
+    };
+    devices.pause = [](unsigned milliseconds) { Pause(milliseconds); };
+    return PlayWords(UserInputOver(c.x, c.y, c.width, c.height, awayX, monitorHeight - 28), devices,
+                     why);
+}
+
+bool GnomeShell::PlayInput(const PlacedWindow& window, std::string& why) {
+    return Play(window, true, why);
+}
+
+// A user's click: the pointer rests on the button, then presses and releases it; the request is
+// the release. Before it the pointer goes over the window, clicks there and leaves it, as a user's
+// does: GNOME 50's shell was seen to leave a click on the close button unanswered (libdecor's and
+// mutter's alike) where the pointer came to it from the content of a window just mapped, or
+// merely from off the window, and to answer it every time after that.
+bool GnomeShell::ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked,
+                                  std::string& why) {
+    int x = 0;
+    int y = 0;
+    if (!FindCloseButton(*this, window, x, y, why)) return false;
+    if (!Play(window, false, why)) return false;
+    const bool moved = Move(x, y);
+    Pause(100);
+    const bool pressed = Button(true);
+    Pause(50);
+    clicked = Clock::now();
+    if (moved && pressed && Button(false)) return true;
+    why = "the shell did not take the pointer's move or click";
+    return false;
+}
+
+// The shell starts its X services only where it finds out whether a systemd unit of its own runs
+// it (sd_pid_get_user_unit): in a root without /sys mounted (as CI's) it cannot, and goes on
+// without an X display.
+std::string GnomeShell::Lacks() const {
+    if (!x11 || !x11Display.empty()) return "";
+    return "GNOME's shell runs no Xwayland here, so there is no X display to set beside the "
+           "Wayland one.\nThe shell says: " +
+           x11Error;
 }

@@ -30,7 +30,7 @@ struct ShellWindow {
 
 // gnome-shell on its headless backend with one virtual monitor (WIDTHxHEIGHT), in a runtime folder
 // of its own with settings of its own: the tests' extension enabled (tests/gnome/extension), no
-// notification banners. Its system bus and session bus are dbus-daemons of its own. With x11 the
+// notification banners. Its system bus and session bus are dbus-daemons of its own. withX11, the
 // shell also runs Xwayland, where it can. Stopping it stops the shell by its pid, then what it and
 // its buses started, then the buses.
 class GnomeShell : public Desktop {
@@ -39,7 +39,7 @@ public:
     // first among the session's data folders (XDG_DATA_DIRS), where the shell finds desktop
     // entries and icons, and its bin/ first on the session's PATH, where the shell looks for the
     // program an entry starts (it lists no entry whose program is not found there).
-    explicit GnomeShell(const std::string& monitor = "1024x768", bool x11 = false,
+    explicit GnomeShell(const std::string& monitor = "1024x768", bool withX11 = false,
                         const std::string& prefix = "");
     ~GnomeShell() override;
     GnomeShell(const GnomeShell&) = delete;
@@ -58,6 +58,17 @@ public:
     // The shell's own close of the window, as its window menu and Alt+F4 ask for it (the tests'
     // extension calls it); tells whether the shell had such a window.
     bool Close(const Process& program, const PlacedWindow& window) override;
+    // The user's input over the window with the shell's own pointer and keyboard (the tests'
+    // extension's virtual devices), the keys once the shell has given the window the focus.
+    bool PlayInput(const PlacedWindow& window, std::string& why) override;
+    // The close button of the title bar above the content (libdecor's, drawn by SDL, under
+    // wayland; mutter's under x11), found on the shell's screenshot and clicked with its pointer.
+    bool ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked,
+                          std::string& why) override;
+    // mutter offers the FIFO presentation protocol from GNOME 48 on.
+    bool OffersFifo() override { return GNOME_SHELL_MAJOR >= 48; }
+    // Asked for an X display beside the Wayland one: where the shell runs no Xwayland, its words.
+    std::string Lacks() const override;
 
     // Runs a command as a client of the shell and gives its standard output; status as for Process,
     // -1 when it did not end within 10 s.
@@ -77,8 +88,11 @@ public:
     // the desktop's units (its logical layout, GNOME 50's).
     bool SetScale(int factor);
 
-    // The pointer to (x, y) of the screen.
-    void Move(int x, int y) const;
+    // The pointer to (x, y) of the screen; its primary button pressed or released; a key, by its
+    // Linux input code, pressed and released. Each tells whether the shell took it.
+    bool Move(int x, int y) const;
+    bool Button(bool pressed) const;
+    bool Key(unsigned code) const;
 
     // The shell's standard error so far.
     std::string Log() const { return shell->Err(); }
@@ -96,6 +110,7 @@ public:
     std::string x11Authority;  // with x11: the file of Xwayland's cookie, where it asks for one
 
 private:
+    bool Play(const PlacedWindow& window, bool keys, std::string& why);
     std::vector<std::string> SessionEnv() const;
     // A variable of the shell's own environment, as it hands it to its clients; empty where unset.
     std::string ShellEnv(const std::string& name) const;
@@ -106,8 +121,10 @@ private:
     std::unique_ptr<Process> sessionBus;
     std::unique_ptr<Process> shell;
     std::set<pid_t> startedByShell;  // what it had started when EndDisplay ended it
+    bool x11 = false;                // asked to run Xwayland
     int monitorWidth = 0;            // in the screen's pixels
-    int scale = 1;                   // of the monitor
-    int pixelsPerStage = 1;          // screen pixels in one unit of the stage's coordinates
-    mutable int shots = 0;           // screenshots taken, for their file names
+    int monitorHeight = 0;
+    int scale = 1;           // of the monitor
+    int pixelsPerStage = 1;  // screen pixels in one unit of the stage's coordinates
+    mutable int shots = 0;   // screenshots taken, for their file names
 };

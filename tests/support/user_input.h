@@ -11,6 +11,7 @@
 // Header only: the tools are programs of their own, with nothing else of the tests linked in.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,4 +69,47 @@ inline std::vector<std::string> UserInputOver(int x, int y, int width, int heigh
     for (const UserKey& key : kUserKeys) words.push_back("key:" + std::to_string(key.code));
     words.push_back(move(awayX, awayY));
     return words;
+}
+
+// A desktop's pointer and keyboard where the test drives them itself (XTest, GNOME's shell): each
+// says whether the desktop took the action.
+struct InputDevices {
+    std::function<bool(double x, double y)> move;
+    std::function<bool(bool pressed)> button;
+    std::function<bool(unsigned code)> key;  // pressed and released
+    std::function<void(unsigned milliseconds)> pause;
+};
+
+// Plays the words on the devices in order; false, with why, at a word that is none of the
+// language's or an action the desktop did not take.
+inline bool PlayWords(const std::vector<std::string>& words, const InputDevices& devices,
+                      std::string& why) {
+    for (const std::string& word : words) {
+        InputAction action;
+        if (!ParseInputAction(word, action)) {
+            why = "not an input action: " + word;
+            return false;
+        }
+        bool taken = true;
+        switch (action.kind) {
+            case InputAction::Kind::kMove:
+                taken = devices.move(action.x, action.y);
+                break;
+            case InputAction::Kind::kPress:
+            case InputAction::Kind::kRelease:
+                taken = devices.button(action.kind == InputAction::Kind::kPress);
+                break;
+            case InputAction::Kind::kKey:
+                taken = devices.key(action.value);
+                break;
+            case InputAction::Kind::kPause:
+                devices.pause(action.value);
+                break;
+        }
+        if (!taken) {
+            if (why.empty()) why = "the desktop did not take \"" + word + "\"";
+            return false;
+        }
+    }
+    return true;
 }

@@ -417,47 +417,41 @@ bool XvfbDesktop::PlayInput(const PlacedWindow& window, std::string& why) {
         why = "no X server";
         return false;
     }
-    const Rect& c = window.content;
-    const int awayX = c.x + c.width + 100 < 1024 ? c.x + c.width + 100 : 5;
-    for (const std::string& word : UserInputOver(c.x, c.y, c.width, c.height, awayX, 760)) {
-        InputAction action;
-        if (!ParseInputAction(word, action)) {
-            why = "not an input action: " + word;
+    Display* x = server.x;
+    InputDevices devices;
+    devices.move = [x](double atX, double atY) {
+        XTestFakeMotionEvent(x, -1, static_cast<int>(atX), static_cast<int>(atY), CurrentTime);
+        return true;
+    };
+    devices.button = [x](bool pressed) {
+        XTestFakeButtonEvent(x, 1, pressed, CurrentTime);
+        return true;
+    };
+    devices.key = [x, &why](unsigned code) {
+        const UserKey* key = nullptr;
+        for (const UserKey& k : kUserKeys) {
+            if (k.code == code) key = &k;
+        }
+        const KeyCode keycode =
+            key != nullptr ? XKeysymToKeycode(x, XStringToKeysym(key->keysym)) : 0;
+        if (keycode == 0) {
+            why = "no X key for the input code " + std::to_string(code);
             return false;
         }
-        switch (action.kind) {
-            case InputAction::Kind::kMove:
-                XTestFakeMotionEvent(server.x, -1, static_cast<int>(action.x),
-                                     static_cast<int>(action.y), CurrentTime);
-                break;
-            case InputAction::Kind::kPress:
-            case InputAction::Kind::kRelease:
-                XTestFakeButtonEvent(server.x, 1, action.kind == InputAction::Kind::kPress,
-                                     CurrentTime);
-                break;
-            case InputAction::Kind::kKey: {
-                const UserKey* key = nullptr;
-                for (const UserKey& k : kUserKeys) {
-                    if (k.code == action.value) key = &k;
-                }
-                const KeyCode code =
-                    key != nullptr ? XKeysymToKeycode(server.x, XStringToKeysym(key->keysym)) : 0;
-                if (code == 0) {
-                    why = "no X key for the input code " + std::to_string(action.value);
-                    return false;
-                }
-                XTestFakeKeyEvent(server.x, code, True, CurrentTime);
-                XTestFakeKeyEvent(server.x, code, False, CurrentTime);
-                break;
-            }
-            case InputAction::Kind::kPause:
-                XSync(server.x, False);
-                usleep(action.value * 1000U);
-                break;
-        }
-    }
-    XSync(server.x, False);
-    return true;
+        XTestFakeKeyEvent(x, keycode, True, CurrentTime);
+        XTestFakeKeyEvent(x, keycode, False, CurrentTime);
+        return true;
+    };
+    devices.pause = [x](unsigned milliseconds) {
+        XSync(x, False);
+        usleep(milliseconds * 1000U);
+    };
+    const Rect& c = window.content;
+    const int awayX = c.x + c.width + 100 < 1024 ? c.x + c.width + 100 : 5;
+    const bool played =
+        PlayWords(UserInputOver(c.x, c.y, c.width, c.height, awayX, 760), devices, why);
+    XSync(x, False);
+    return played;
 }
 
 bool XvfbDesktop::ClickCloseButton(const PlacedWindow& window, Clock::time_point& clicked,
