@@ -114,9 +114,16 @@ for package in "${x11_desktop_packages[@]}" "${desktop_packages[@]}"; do
 done
 unset package
 
+# xvfb-run, which starts an X server of a command's own (Xvfb) with a cookie: xauth makes it, and
+# apt installs it with xvfb only as a recommendation. Each xvfb-run of ours gives Xvfb -noreset:
+# where the server reset as its last client left, just before the command ended, xvfb-run now and
+# then ended with status 5 ("problem while cleaning up temporary directory") in place of the
+# command's.
+xvfb_run_packages=(xvfb xauth)
+
 # A desktop session to run the tests from (scripts/in-session), as .ci/run does: an X server with a
 # window manager and a session bus, and from Debian 13 on sway beside them.
-session_packages=(xvfb openbox dbus-daemon)
+session_packages=("${xvfb_run_packages[@]}" openbox dbus-daemon)
 if debian_from 13; then
     session_packages+=(sway)
 fi

@@ -63,6 +63,25 @@ in_root() {
         ${BRESENHAM_TEST_VARIANT:+"BRESENHAM_TEST_VARIANT=$BRESENHAM_TEST_VARIANT"} "$@" </dev/null
 }
 
+# share_compiler_cache: where CI shares its compiler cache with the legs (CCACHE_DIR naming it and
+# CMAKE_CXX_COMPILER_LAUNCHER ccache, as .ci/run sets them for the legs that build for their
+# tests), the root gets ccache from its release and that folder, mounted, and root_cache_env the
+# variables its builds then need: the compilers' launcher, which CMake reads when it configures a
+# new build, and the cache's folder. Elsewhere it does nothing and root_cache_env stays empty. The
+# root's apt lists must be there. ccache hands out what the same compiler made of the same
+# preprocessed source with the same options, so a root of one release builds what a new machine
+# would, only sooner where another leg compiled it already.
+root_cache_env=()
+share_compiler_cache() {
+    [ -n "${CCACHE_DIR:-}" ] && [ "${CMAKE_CXX_COMPILER_LAUNCHER:-}" = ccache ] || return 0
+    mkdir -p "$CCACHE_DIR"
+    mount_in_root "$CCACHE_DIR" var/cache/ccache --bind
+    step "Installing ccache, CI's compiler cache" \
+        in_root apt-get "${apt_wait[@]}" install -y --no-install-recommends ccache || return 1
+    root_cache_env=(CCACHE_DIR=/var/cache/ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+        CMAKE_CXX_COMPILER_LAUNCHER=ccache)
+}
+
 # copy_tree DIR: the project's files as they are in this work tree (tracked and new, not ignored),
 # into DIR, for a root.
 copy_tree() {
