@@ -431,7 +431,7 @@ std::vector<std::string> KWin::Stop() {
 }
 
 std::unique_ptr<KWin> StartKWin(const KWinOptions& options) {
-    constexpr int kStarts = 4;
+    constexpr int kStarts = 6;
     const auto notAsAsked = [](const KWin& kwin) {
         return kwin.Error().find("KWin's output is not as asked") != std::string::npos;
     };
