@@ -54,28 +54,6 @@ inline const std::vector<Ending>& Endings() {
     return endings;
 }
 
-// How a program is run on a Wayland compositor that goes away under it: under SDL's wayland driver,
-// or under its x11 driver through the compositor's Xwayland, which ends with it. The rows of the
-// display-gone tests of every Wayland compositor (sway, KWin, GNOME's shell).
-struct DisplayGoneRow {
-    const char* name;  // a test name
-    bool xwayland;     // the compositor runs Xwayland
-    std::vector<std::string> env;
-};
-
-inline void PrintTo(const DisplayGoneRow& row, std::ostream* out) { *out << row.name; }
-
-inline const std::vector<DisplayGoneRow>& DisplayGoneRows() {
-    static const std::vector<DisplayGoneRow> rows{
-        {"wayland", false, {"SDL_VIDEODRIVER=wayland"}},
-        {"x11_through_Xwayland", true, {"SDL_VIDEODRIVER=x11"}}};
-    return rows;
-}
-
-inline std::string DisplayGoneRowName(const testing::TestParamInfo<DisplayGoneRow>& param) {
-    return param.param.name;
-}
-
 class OnDesktop : public testing::Test {
 protected:
     // The desktop of this test, made anew for each test.
