@@ -29,7 +29,7 @@ inline std::unique_ptr<Desktop> MakeKWin(const KWinOptions& options) {
 // sdl2-compat sets it) it shows as it is, 640 x 480 pixels in fewer units.
 inline FrameExpected KWinFrame(const SdlProbe& probe, int scale) {
     FrameExpected expected;
-    if (TheSdl().onSdl3 && probe.videoDriver == "wayland" && probe.scaleToDisplay) {
+    if (DrawsOneToOne(probe)) {
         expected.unitsWidth = kFrameWidth / scale;
         expected.unitsHeight = kFrameHeight / scale;
     }

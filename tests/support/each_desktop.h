@@ -51,6 +51,13 @@ struct DesktopRow {
 
 inline void PrintTo(const DesktopRow& row, std::ostream* out) { *out << row.name; }
 
+// Whether SDL makes its window one to one with the screen's pixels on a scaled output, for the
+// driver it took (probe): SDL 3 on Wayland with SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY on (as
+// sdl2-compat sets it). Otherwise (SDL 2, any SDL on X11) the desktop scales its 640 x 480 pixels.
+inline bool DrawsOneToOne(const SdlProbe& probe) {
+    return TheSdl().onSdl3 && probe.videoDriver == "wayland" && probe.scaleToDisplay;
+}
+
 // The program on a row's desktop.
 class OnDesktopRow : public OnDesktop {
 protected:

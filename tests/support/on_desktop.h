@@ -96,7 +96,7 @@ protected:
     // Clicks the close button of the window's title bar as a user does (Desktop::ClickCloseButton),
     // and gives the time of the click's end, when the request is made; fails the test where the
     // desktop could not.
-    virtual Clock::time_point ClickCloseButton(const PlacedWindow& window);
+    Clock::time_point ClickCloseButton(const PlacedWindow& window);
 
     // Ends the program as how says and checks its clean exit, reporting the time under label.
     void EndAndExpectCleanExit(Process& program, const PlacedWindow& window, End how,

@@ -45,7 +45,7 @@ inline const std::vector<CompositorDriver>& CompositorDrivers() {
 inline bool OneToOne(const SdlProbe& probe) {
     EXPECT_EQ(Size(probe.drawWidth, probe.drawHeight), Size(kFrameWidth, kFrameHeight))
         << TheSdl().description << " draws the window at a size of its own";
-    const bool oneToOne = TheSdl().onSdl3 && probe.videoDriver == "wayland" && probe.scaleToDisplay;
+    const bool oneToOne = DrawsOneToOne(probe);
     std::cout << "[ follows  ] " << TheSdl().description << " on " << probe.videoDriver << ": "
               << (oneToOne ? "the window one to one with the screen's pixels "
                              "(SDL_VIDEO_WAYLAND_SCALE_TO_DISPLAY on)"
