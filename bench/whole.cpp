@@ -19,7 +19,7 @@
 
 #include "tests/support/temporary_folder.h"
 #include "tests/support/text.h"
-#include "tests/support/xsession.h"
+#include "tests/desktops/x11/xsession.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #   discover_tests(TARGET [PROPERTY VALUE...])  gtest_discover_tests with what every test needs
 #   skip_when_output(TEST REGEX)                 TEST skips where its output matches REGEX
 #   skip_when_status(TEST CODE)                  TEST skips where it exits with status CODE
-#   find_tools / tests_not_run                   a room's tools, and its one test where they lack
+#   tests_not_run                                a room's one test where its desktop lacks tools
+#                                                (what each lacks: desktops_missing, desktops.cmake)
 #   desktop_tests(TARGET ...)                   a room's program of the real program on desktops
 # and, after the last room, check_must_run_rooms().
 
@@ -82,20 +83,6 @@ function(skip_when_status test code)
   if(NOT must_run_room)
     set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE ${code})
   endif()
-endfunction()
-
-# find_tools(PREFIX MISSING NAME...): what the rooms of tests that need a desktop of their own
-# share: for each of the named programs not found, its name appended to the list named MISSING
-# (found, its path is in the cache as PREFIX_TOOL_<name>).
-function(find_tools prefix missing)
-  set(absent ${${missing}})
-  foreach(tool ${ARGN})
-    find_program(${prefix}_TOOL_${tool} ${tool})
-    if(NOT ${prefix}_TOOL_${tool})
-      list(APPEND absent ${tool})
-    endif()
-  endforeach()
-  set(${missing} ${absent} PARENT_SCOPE)
 endfunction()
 
 # tests_not_run(TARGET TITLE MACRO WHAT MISSING [RELEASE]): where any of them is missing, TARGET as

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/gnome/gnome_session.h"
+#include "tests/desktops/gnome/gnome_session.h"
 #include "tests/support/each_desktop.h"
 #include "tests/support/sdl_in_use.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/kde/kwin_session.h"
+#include "tests/desktops/kwin/kwin_session.h"
 #include "tests/support/each_desktop.h"
 #include "tests/support/sdl_in_use.h"
 #include "tests/support/text.h"

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: Zlib
 # What the KDE room needs (scripts/packages.sh reads this): KDE Plasma's compositor, kwin_wayland,
-# with its Breeze decoration, nested in a headless sway (the Wayland room's) and read back with
+# with its Breeze decoration, nested in a headless sway (tests/desktops/sway/) and read back with
 # grim; the tests' client of KWin's own protocols is made with wayland-scanner from
 # plasma-wayland-protocols' and wayland-protocols' files, and the title is drawn in DejaVu. Not on
 # Debian 12: its sway 1.7 refuses to run as root, as the tests run in CI's roots, and its

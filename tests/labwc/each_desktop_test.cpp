@@ -5,7 +5,7 @@
 // a linear filter even at a whole scale (sway takes the nearest pixel there), so the frame it
 // scales is blurred, every line pixel in its place; closed there with its close button alone.
 
-#include "tests/labwc/labwc_session.h"
+#include "tests/desktops/labwc/labwc_session.h"
 #include "tests/wayland/compositor_rows.h"
 
 namespace {

@@ -17,7 +17,7 @@ TEST(LabwcWindow, NotRunWithoutLabwc) {
 #include <iostream>
 #include <memory>
 
-#include "tests/labwc/labwc_session.h"
+#include "tests/desktops/labwc/labwc_session.h"
 #include "tests/support/desktop_entry.h"
 #include "tests/support/on_desktop.h"
 #include "tests/support/real_program.h"

@@ -16,7 +16,7 @@
 #include "tests/support/on_desktop.h"
 #include "tests/support/real_program.h"
 #include "tests/wayland/compositor_rows.h"
-#include "tests/wayland/waysession.h"
+#include "tests/desktops/sway/sway_session.h"
 
 // At a fractional scale sway blends the window's last screen row or column with the desktop
 // beneath, even where the window's size in screen pixels is whole (seen with SDL 2 at 1.25x: 800 x

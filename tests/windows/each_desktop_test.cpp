@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // The scenarios every desktop shares (tests/support/each_desktop.h), on Wine's desktop
-// (wine_desktop.h).
+// (windows_desktops.h).
 
-#include "tests/windows/wine_desktop.h"
+#include "tests/windows/windows_desktops.h"
 
 DESKTOP_ROWS(Windows, WineDesktopRows());

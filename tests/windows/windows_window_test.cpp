@@ -6,7 +6,7 @@
 // probe's Windows build (tests/support/sdl_probe.c), run under the same Wine.
 
 // GoogleTest and Wine's desktop (with Xlib) first, whose macros would break the headers after.
-#include "tests/windows/wine_desktop.h"
+#include "tests/windows/windows_desktops.h"
 
 #include <unistd.h>
 

@@ -17,7 +17,7 @@
 #include "tests/support/on_desktop.h"
 #include "tests/support/real_program.h"
 #include "tests/support/sdl_in_use.h"
-#include "tests/support/xsession.h"
+#include "tests/desktops/x11/xsession.h"
 
 // The real program on the test's X server, with the environment it would have on a desktop.
 class RealWindow : public OnDesktop {

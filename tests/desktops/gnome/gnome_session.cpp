@@ -2,7 +2,7 @@
 // gnome-shell started headless with buses of its own, asked through gdbus, and stopped with all
 // that it started; its screenshots read with libpng.
 
-#include "tests/gnome/gnome_session.h"
+#include "tests/desktops/gnome/gnome_session.h"
 
 #include <png.h>
 #include <sys/stat.h>
@@ -98,7 +98,7 @@ GnomeShell::GnomeShell(const std::string& monitor, bool withX11, const std::stri
     std::filesystem::create_directories(extension);
     // The extension's entry as this shell loads one: an ES module from GNOME 45 on, a script
     // before (legacy.js); both make what the tests ask from tests.js.
-    const std::string source = SOURCE_DIR "/tests/gnome/extension/";
+    const std::string source = SOURCE_DIR "/tests/desktops/gnome/extension/";
     for (const char* file : {"metadata.json", "tests.js"}) {
         std::filesystem::copy_file(source + file, extension + "/" + file);
     }

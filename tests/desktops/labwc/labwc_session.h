@@ -11,7 +11,7 @@
 #include "tests/support/desktop.h"
 #include "tests/support/process.h"
 #include "tests/support/scaled_frame.h"
-#include "tests/wayland/waysession.h"
+#include "tests/desktops/wlroots/headless_compositor.h"
 
 // labwc, headless as HeadlessCompositor starts it, whose configuration folder is the test's own
 // (rc.xml: every window's frame moved to 0,0; labwc's own theme and title bar) so that nothing of a

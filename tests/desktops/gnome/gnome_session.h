@@ -29,7 +29,7 @@ struct ShellWindow {
 };
 
 // gnome-shell on its headless backend with one virtual monitor (WIDTHxHEIGHT), in a runtime folder
-// of its own with settings of its own: the tests' extension enabled (tests/gnome/extension), no
+// of its own with settings of its own: the tests' extension enabled (extension/), no
 // notification banners. Its system bus and session bus are dbus-daemons of its own. withX11, the
 // shell also runs Xwayland, where it can. Stopping it stops the shell by its pid, then what it and
 // its buses started, then the buses.

@@ -2,7 +2,7 @@
 // KWin started nested in a headless sway, in a runtime folder of its own, and what it reports and
 // shows.
 
-#include "tests/kde/kwin_session.h"
+#include "tests/desktops/kwin/kwin_session.h"
 
 #include <sys/stat.h>
 #include <sys/xattr.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
-// Wine's desktop, its row, and Wine's prefixes and probe for the room's tests.
+// The Windows build's row on Wine's desktop, and Wine's prefixes and probe for the room's tests.
 
-#include "tests/windows/wine_desktop.h"
+#include "tests/windows/windows_desktops.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,49 +9,11 @@
 #include "tests/support/child.h"
 #include "tests/support/temporary_folder.h"
 
-std::vector<std::string> UnderWine(const std::string& exe, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{WINE, exe};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-}
-
-std::vector<std::string> WineEnv(const std::vector<std::string>& entries) {
-    std::vector<std::string> env{"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "WAYLAND_DISPLAY",
-                                 "WINEDEBUG=-all"};
-    env.insert(env.end(), entries.begin(), entries.end());
-    return env;
-}
-
-const std::vector<std::string> kTestPrefix{"WINEPREFIX=" WINE_PREFIX};
-
-void EndWineSession(const std::string& prefix) {
-    Process stop({"wineserver", "-k"}, {"WINEPREFIX=" + prefix});
-    stop.WaitExit(kExitTimeout);
-}
-
 SdlProbe ProbeWindowsSdl(const std::vector<std::string>& env) {
     Process probe(UnderWine(WINDOWS_PROBE), env);
     const bool ended = EndWithin(probe, kExitTimeout);
     return ParseSdlProbe(probe.Out(), ended ? "status " + std::to_string(probe.status)
                                             : "still running after the time allowed");
-}
-
-WineDesktop::WineDesktop() { EndWineSession(WINE_PREFIX); }
-
-std::vector<std::string> WineDesktop::ClientEnv() const {
-    std::vector<std::string> env = WineEnv(XvfbDesktop::ClientEnv());
-    env.insert(env.end(), kTestPrefix.begin(), kTestPrefix.end());
-    return env;
-}
-
-std::vector<std::string> WineDesktop::Command(std::vector<std::string> argv) const {
-    argv.insert(argv.begin(), WINE);
-    return argv;
-}
-
-std::vector<std::string> WineDesktop::Stop() {
-    EndWineSession(WINE_PREFIX);
-    return XvfbDesktop::Stop();
 }
 
 // The Windows SDL has one video driver, windows, whichever SDL this machine has. No window

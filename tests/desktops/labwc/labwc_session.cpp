@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // labwc started headless in a runtime folder of its own, and what grim and its toplevel list show.
 
-#include "tests/labwc/labwc_session.h"
+#include "tests/desktops/labwc/labwc_session.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // Xvfb started on a free display and stopped, and what Xlib shows of a window there.
 
-#include "tests/support/xsession.h"
+#include "tests/desktops/x11/xsession.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

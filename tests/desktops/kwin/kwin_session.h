@@ -17,7 +17,7 @@
 #include "tests/support/process.h"
 #include "tests/support/runtime_folder.h"
 #include "tests/support/scaled_frame.h"
-#include "tests/wayland/waysession.h"
+#include "tests/desktops/sway/sway_session.h"
 
 // What KWin reports of a window (org_kde_plasma_window), in its logical coordinates: the desktop's
 // units.

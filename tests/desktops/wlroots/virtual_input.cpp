@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Zlib
 // The tests' pointer and keyboard for a wlroots compositor, as a process of their own.
 
-#include "tests/wayland/virtual_input.h"
+#include "tests/desktops/wlroots/virtual_input.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
