@@ -12,13 +12,14 @@ source_dir=$1 case=$2
 # The step logs of this run, not those of the step this test may run in.
 unset STEP_LOG
 
-# The fixture, with the project's presets and rooms (cmake/rooms.cmake and what it builds in)
-# beside it, in a folder of its own.
+# The fixture, with the project's presets, rooms (cmake/rooms.cmake and what it builds in) and
+# desktops' detection (cmake/desktops.cmake) beside it, in a folder of its own.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$source_dir/tests/scripts/fixture/." "$work/"
 mkdir "$work/cmake"
-cp "$source_dir/cmake/rooms.cmake" "$source_dir/cmake/skips_fail.cpp" "$work/cmake/"
+cp "$source_dir/cmake/rooms.cmake" "$source_dir/cmake/desktops.cmake" "$source_dir/cmake/skips_fail.cpp" \
+    "$work/cmake/"
 cp "$source_dir/CMakePresets.json" "$work/"
 
 # a_run ROOMS MUST_RUN [CTEST ARGUMENTS...]: the fixture built with ROOMS (a CMake list) and its
