@@ -2,8 +2,8 @@
 #pragma once
 
 // GNOME's shell as rows of the scenarios every desktop shares (tests/support/each_desktop.h), which
-// the GNOME room's own tests run over too. Included by sources of the gnome_tests target, which
-// defines GNOME_NO_SCALING.
+// the GNOME room's own tests run over too. GNOME_NO_SCALING comes with the shell's library
+// (tests/desktops/gnome/CMakeLists.txt), where the shell is found.
 
 #include <memory>
 #include <string>
