@@ -69,12 +69,21 @@ std::string CapabilityNames(uint64_t set) {
     return text;
 }
 
-// The shape of a test's KWin window in sway's tree, as "X Y WIDTH HEIGHT".
+// The shape of a test's KWin window in sway's tree, floating or tiled, as "X Y WIDTH HEIGHT"
+// ("null null null null" before it is there).
 std::string HostWindow(const Sway& host) {
     return Trimmed(host.Run({"sh", "-c",
-                             "swaymsg -r -t get_tree | jq -r '[.. | objects | select(.type? == "
-                             "\"floating_con\")] | first | \"\\(.rect.x) \\(.rect.y) "
-                             "\\(.rect.width) \\(.rect.height)\"'"}));
+                             "swaymsg -r -t get_tree | jq -r '[.. | objects | select((.type? == "
+                             "\"con\" or .type? == \"floating_con\") and .pid? != null)] | first | "
+                             "\"\\(.rect.x) \\(.rect.y) \\(.rect.width) \\(.rect.height)\"'"}));
+}
+
+// A window's shape at 0,0 as HostWindow gives it, and an output as kwin_client gives it.
+std::string Shape(int width, int height) {
+    return "0 0 " + std::to_string(width) + " " + std::to_string(height);
+}
+std::string Mode(int width, int height, int scale) {
+    return std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(scale);
 }
 
 // The value of NAME in environment entries, or "".
@@ -92,9 +101,8 @@ Rect Scaled(const Rect& logical, int scale) {
 }  // namespace
 
 KWin::KWin(const KWinOptions& options) : scale(options.scale), runtime("kwin-runtime") {
-    // At a scale KWin's window in sway starts at the output's size in pixels, in sway's units, and
-    // shrinks to its size in the desktop's units once the output is scaled: sway's output holds
-    // the first whole, which spares KWin a size that sway would impose.
+    // At a scale KWin's window in sway starts at the output's size in pixels, in sway's units
+    // (below), which sway's output holds whole.
     host = std::make_unique<Sway>(false, SwayOutput{kWidth * scale * scale, kHeight * scale * scale,
                                                     static_cast<double>(scale), ""});
     if (!host->Error().empty()) {
@@ -184,48 +192,60 @@ KWin::KWin(const KWinOptions& options) : scale(options.scale), runtime("kwin-run
                 "\"; its globals:\n" + globals + "): " + kwin->Err();
         return;
     }
-    // The output at the scale: KWin 6.7 scales its output by --scale itself, its window in sway
-    // being the output in the desktop's units, drawn at sway's scale, and tells its clients the
-    // output's size in pixels and its scale. KWin 6.3 shows its window at the output's size in
-    // pixels, in sway's units, and tells its clients that their output is unscaled: there the
-    // output's scale is then set as the desktop's display settings set it, after which it is as
-    // KWin 6.7 has it.
-    const std::string scaled = "0 0 " + std::to_string(kWidth) + " " + std::to_string(kHeight);
-    const std::string told = std::to_string(kWidth * scale) + "x" +
-                             std::to_string(kHeight * scale) + " " + std::to_string(scale);
-    const std::string unscaled =
-        "0 0 " + std::to_string(kWidth * scale) + " " + std::to_string(kHeight * scale);
-    const std::string untold =
-        std::to_string(kWidth * scale) + "x" + std::to_string(kHeight * scale) + " 1";
-    const std::string shown = Shows({{scaled, told}, {unscaled, untold}});
-    if (shown == unscaled && scale != 1) {
+    // The output at the scale. KWin sizes its output as sway configures its window, times its
+    // output's scale, and sway configures a floating window to the size it last drew: a configure
+    // of KWin's first size handled once its scale had changed (one that waited in its queue, as on
+    // a loaded machine) would leave the output twice as large, for good. So its window is tiled
+    // and sway alone sizes it: first to the output's size in pixels, in sway's units (sway's
+    // output holds it whole), and once KWin's output has its scale, to the output's size in the
+    // desktop's units, sway's output then being that. KWin 6.7 scales its output by --scale
+    // itself; KWin 6.3 tells its clients that their output is unscaled, and its scale is then set
+    // as the desktop's display settings set it.
+    if (!Tiled()) return;
+    if (scale != 1) {
+        const std::string first = Shape(kWidth * scale, kHeight * scale);
+        const int state =
+            Shows({{first, Mode(kWidth * scale * scale, kHeight * scale * scale, scale)},
+                   {first, Mode(kWidth * scale, kHeight * scale, 1)}});
+        if (state < 0) return;
+        if (state == 1) {
+            int status = -1;
+            const std::string said = Client({"scale", std::to_string(scale)}, &status);
+            if (said != "applied\n" || status != 0) {
+                error = "KWin did not scale its output by " + std::to_string(scale) + ": " + said;
+                return;
+            }
+            note = "KWin's --scale " + std::to_string(scale) +
+                   " tells its clients that their output is unscaled, so its output's scale is "
+                   "set as Plasma's display settings set it";
+        }
         int status = -1;
-        const std::string said = Client({"scale", std::to_string(scale)}, &status);
-        if (said != "applied\n" || status != 0) {
-            error = "KWin did not scale its output by " + std::to_string(scale) + ": " + said;
+        const std::string said =
+            host->Run({"swaymsg", "output HEADLESS-1 mode " + std::to_string(kWidth * scale) + "x" +
+                                      std::to_string(kHeight * scale)},
+                      &status);
+        if (status != 0) {
+            error = "sway did not take its output's new mode: " + said;
             return;
         }
-        note = "KWin's --scale " + std::to_string(scale) +
-               " tells its clients that their output is unscaled, so its output's scale is set as "
-               "Plasma's display settings set it";
-        if (Shows({{scaled, told}}).empty()) return;
-    } else if (shown.empty()) {
-        return;
     }
+    if (Shows({{Shape(kWidth, kHeight), Mode(kWidth * scale, kHeight * scale, scale)}}) < 0) return;
     StartBackground();
 }
 
-std::string KWin::Shows(const std::vector<std::pair<std::string, std::string> >& states) {
+int KWin::Shows(const std::vector<std::pair<std::string, std::string> >& states) {
     std::string shown;
     std::string output;
-    std::string found;
+    int found = -1;
     if (WaitFor(10, [&] {
             shown = HostWindow(*host);
             output = Trimmed(Client({"output"}));
-            for (const auto& [window, told] : states) {
-                if (shown == window && output == told) found = window;
+            for (size_t i = 0; i < states.size(); ++i) {
+                if (shown == states[i].first && output == states[i].second) {
+                    found = static_cast<int>(i);
+                }
             }
-            return !found.empty();
+            return found >= 0;
         })) {
         return found;
     }
@@ -235,7 +255,25 @@ std::string KWin::Shows(const std::vector<std::pair<std::string, std::string> >&
         error += " \"" + window + "\" and \"" + told + "\"" +
                  (&window == &states.back().first ? "" : " or");
     }
-    return "";
+    return -1;
+}
+
+bool KWin::Tiled() {
+    std::string shown;
+    if (!WaitFor(10, [&] {
+            shown = HostWindow(*host);
+            return shown != "null null null null" && !shown.empty();
+        })) {
+        error = "sway shows no window of KWin's: \"" + shown + "\"";
+        return false;
+    }
+    int status = -1;
+    const std::string said = host->Run({"swaymsg", "[floating] floating disable"}, &status);
+    if (status != 0) {
+        error = "sway did not tile KWin's window: " + said;
+        return false;
+    }
+    return true;
 }
 
 void KWin::StartBackground() {

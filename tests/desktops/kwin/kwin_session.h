@@ -37,12 +37,13 @@ struct KWinOptions {
 };
 
 // kwin_wayland with one output of 1024 x 768 logical units, shown as a window of that size at 0,0
-// of a headless sway on the pixman renderer with the same scale, so that every screen
-// pixel of KWin's output is one of sway's and grim reads it back as KWin drew it. At a scale, KWin
-// starts on a window of the output's size in pixels drawn at sway's scale (--width, --height,
-// --scale; it then tells its clients that their output is unscaled), and its own output scale is
-// set as Plasma's display settings set it (kde_output_management_v2): then its window in sway is
-// // the output in the desktop's units, and its clients are told the scale and the size in pixels.
+// of a headless sway on the pixman renderer with the same scale, so that every screen pixel of
+// KWin's output is one of sway's and grim reads it back as KWin drew it. Its window is tiled in
+// sway, which alone sizes it. At a scale, KWin starts on a window of the output's size in pixels
+// drawn at sway's scale (--width, --height, --scale; KWin 6.3 then tells its clients that their
+// output is unscaled, and its output's scale is set as Plasma's display settings set it,
+// kde_output_management_v2); sway's output is then made the output in the desktop's units, and so
+// is KWin's window, its clients being told the scale and the size in pixels.
 // KWin composites in software (QPainter): it turns OpenGL on only with a DRM device. It has a
 // runtime folder of its own, a home of its own, offers its own protocols to every client
 // (KWIN_WAYLAND_NO_PERMISSION_CHECKS=1), and shows a desktop window of kDesktopColour, against
@@ -103,9 +104,12 @@ private:
     // its few objects to the end of the process).
     std::vector<std::string> ClientToolEnv() const;
     // Waits until sway shows KWin's window at "X Y WIDTH HEIGHT" in its units and KWin tells its
-    // clients that their output is "WIDTHxHEIGHT SCALE", as in one of the states given; gives the
-    // window's, or "" after saying in error what it is instead.
-    std::string Shows(const std::vector<std::pair<std::string, std::string> >& states);
+    // clients that their output is "WIDTHxHEIGHT SCALE", as in one of the states given; gives that
+    // state's index, or -1 after saying in error what it is instead.
+    int Shows(const std::vector<std::pair<std::string, std::string> >& states);
+    // Once sway shows KWin's window, tiles it (sway's rule floats every window), so that sway
+    // alone decides its size; else says why not in error.
+    bool Tiled();
     // Shows the desktop window; else says why not in error.
     void StartBackground();
 
