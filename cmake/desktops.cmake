@@ -2,7 +2,8 @@
 # The desktops the window tests show the real program on (tests/desktops/, a folder each). A
 # desktop's folder finds its tools and says, in one place, what of them this machine lacks; a room
 # reads that, and where anything is missing builds its one test saying so (tests_not_run,
-# cmake/rooms.cmake). A desktop built on another reads the other's the same way.
+# cmake/rooms.cmake). A desktop built on another reads the other's the same way, which adds the
+# other's folder first where it was not added yet: the desktops come in any order.
 #
 #   find_tools(PREFIX MISSING NAME...)    for each of the named programs not found, its name
 #                                         appended to the list named MISSING (found, its path is
@@ -10,6 +11,7 @@
 #   desktop_missing(DESKTOP [WHAT...])    in DESKTOP's folder: what it lacks here; none, usable
 #   desktops_missing(MISSING DESKTOP...)  what the named desktops lack, appended to the list named
 #                                         MISSING, each entry once
+#   add_desktop(DESKTOP)                  tests/desktops/DESKTOP added, once
 
 function(find_tools prefix missing)
   set(absent ${${missing}})
@@ -26,10 +28,12 @@ function(desktop_missing desktop)
   set_property(GLOBAL PROPERTY bresenham_desktop_missing_${desktop} "${ARGN}")
 endfunction()
 
-# A desktop not (yet) added stops the configuration: a misspelt name, or a folder read before it.
+# A name that no desktop answers to stops the configuration: a misspelt one, or a folder that does
+# not say what it lacks.
 function(desktops_missing missing)
   set(absent ${${missing}})
   foreach(desktop ${ARGN})
+    add_desktop(${desktop})
     get_property(known GLOBAL PROPERTY bresenham_desktop_missing_${desktop} SET)
     if(NOT known)
       message(FATAL_ERROR "No desktop \"${desktop}\" has said what it lacks (tests/desktops/)")
@@ -39,4 +43,15 @@ function(desktops_missing missing)
   endforeach()
   list(REMOVE_DUPLICATES absent)
   set(${missing} ${absent} PARENT_SCOPE)
+endfunction()
+
+function(add_desktop desktop)
+  set(folder ${PROJECT_SOURCE_DIR}/tests/desktops/${desktop})
+  get_property(added GLOBAL PROPERTY bresenham_desktop_added_${desktop} SET)
+  get_property(known GLOBAL PROPERTY bresenham_desktop_missing_${desktop} SET)
+  if(added OR known OR NOT EXISTS ${folder}/CMakeLists.txt)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY bresenham_desktop_added_${desktop} ON)
+  add_subdirectory(${folder} ${PROJECT_BINARY_DIR}/tests/desktops/${desktop})
 endfunction()
