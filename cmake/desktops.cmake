@@ -2,8 +2,9 @@
 # The desktops the window tests show the real program on (tests/desktops/, a folder each). A
 # desktop's folder finds its tools and says, in one place, what of them this machine lacks; a room
 # reads that, and where anything is missing builds its one test saying so (tests_not_run,
-# cmake/rooms.cmake). A desktop built on another reads the other's the same way, which adds the
-# other's folder first where it was not added yet: the desktops come in any order.
+# cmake/rooms.cmake). A desktop built on another reads the other's the same way, before anything
+# else, which adds the other's folder first where it was not added yet: the desktops come in any
+# order.
 #
 #   find_tools(PREFIX MISSING NAME...)    for each of the named programs not found, its name
 #                                         appended to the list named MISSING (found, its path is
