@@ -14,10 +14,14 @@
 #include "tests/support/process.h"
 #include "tests/support/scaled_frame.h"
 
-// How long the program may take on a desktop, on the clock, only to catch a hang: far from what a
-// loaded machine shows.
+// How long the program may take on a desktop, on the clock. The start's bound only catches a hang,
+// far from what a loaded machine shows. A close ends within kCloseTimeout seconds of its request on
+// a machine that is not crowded; past that it is measured against the bare-SDL baseline's, closed
+// the same way on the same desktop (OnDesktop::EndAndExpectCleanExit), and it has hung after
+// kCloseHangTimeout.
 constexpr double kStartTimeout = 30;  // seconds from its start until the window shows the frame
 constexpr double kCloseTimeout = 1;   // seconds from a close request or a signal to its end
+constexpr double kCloseHangTimeout = 10;
 
 // Screen pixels [x, x + width) x [y, y + height).
 struct Rect {

@@ -34,6 +34,10 @@ std::string OnDesktopRow::ProgramPath() const {
     return Row().program.empty() ? OnDesktop::ProgramPath() : Row().program;
 }
 
+std::string OnDesktopRow::BaselinePath() const {
+    return Row().baseline.empty() ? OnDesktop::BaselinePath() : Row().baseline;
+}
+
 SdlProbe OnDesktopRow::Probe(const std::vector<std::string>& env) const {
     return Row().probe ? Row().probe(env) : ProbeSdl(env);
 }
@@ -143,6 +147,5 @@ TEST_P(EndingOnEachDesktop, EndsTheProgramCleanly) {
 // there, as the bare-SDL baseline shows on a desktop of its own made the same way.
 TEST_P(DisplayGoneOnEachDesktop, EndsWithinItsBoundOfTheDisplaysEndAsBareSdlDoes) {
     const DesktopRow& row = GetParam();
-    ExpectEndsWithItsDisplayAsBareSdlDoes(row.baseline.empty() ? BASELINE : row.baseline, row.env,
-                                          row.name);
+    ExpectEndsWithItsDisplayAsBareSdlDoes(BaselinePath(), row.env, row.name);
 }

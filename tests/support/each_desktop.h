@@ -64,6 +64,7 @@ protected:
     virtual const DesktopRow& Row() const = 0;
     std::unique_ptr<Desktop> MakeDesktop() override { return Row().make(); }
     std::string ProgramPath() const override;
+    std::string BaselinePath() const override;
     // What SDL does there in env, asked of the row's probe.
     SdlProbe Probe(const std::vector<std::string>& env) const;
     // Skips, saying why, where the row does not run here or its desktop lacks what it asks of it.

@@ -123,9 +123,13 @@ std::vector<std::string> OnDesktop::ProgramEnv(const std::vector<std::string>& e
 
 std::string OnDesktop::ProgramPath() const { return BRESENHAM_LINE; }
 
+std::string OnDesktop::BaselinePath() const { return BASELINE; }
+
 std::unique_ptr<Process> OnDesktop::Launch(const std::vector<std::string>& env,
                                            const std::vector<std::string>& args,
                                            const std::vector<std::string>& wrapper, bool glFree) {
+    launchedEnv = env;
+    launchedGlFree = glFree;
     std::vector<std::string> argv{ProgramPath()};
     argv.insert(argv.end(), args.begin(), args.end());
     if (wrapper.empty()) {
@@ -212,17 +216,15 @@ Clock::time_point OnDesktop::ClickCloseButton(const PlacedWindow& window) {
     return clicked;
 }
 
-void OnDesktop::EndAndExpectCleanExit(Process& program, const PlacedWindow& window, End how,
-                                      const std::string& label) {
+Clock::time_point OnDesktop::RequestEnd(Process& program, const PlacedWindow& window, End how) {
     auto requested = Clock::now();
     switch (how) {
         case End::kUserClose:
-            ASSERT_TRUE(desktop->Close(program, window))
+            EXPECT_TRUE(desktop->Close(program, window))
                 << desktop->Name() << " could not ask for the window's close";
             break;
         case End::kCloseButton:
             requested = ClickCloseButton(window);
-            if (HasFailure()) return;
             break;
         case End::kSigint:
             program.Signal(SIGINT);
@@ -231,14 +233,56 @@ void OnDesktop::EndAndExpectCleanExit(Process& program, const PlacedWindow& wind
             program.Signal(SIGTERM);
             break;
     }
-    ExpectCleanExit(program, requested, label);
+    return requested;
+}
+
+void OnDesktop::EndAndExpectCleanExit(Process& program, const PlacedWindow& window, End how,
+                                      const std::string& label) {
+    const Clock::time_point requested = RequestEnd(program, window, how);
+    if (HasFailure()) return;
+    if (program.WaitExit(desktop->CloseTimeout())) {
+        ExpectEndedCleanly(program, SecondsSince(requested), label);
+        return;
+    }
+    const double hang = HangBound(kCloseHangTimeout);
+    ASSERT_TRUE(program.WaitExit(hang)) << "still running " << hang << " s after the request";
+    const double seconds = SecondsSince(requested);
+    ExpectEndedCleanly(program, seconds, label);
+    const double bare = BaselineEndSeconds(how);
+    if (bare < 0) return;
+    std::cout << "[ measured ] " << label << ": ended " << seconds << " s after the request, past "
+              << desktop->CloseTimeout() << " s; the bare-SDL baseline ended the same way " << bare
+              << " s after it" << std::endl;
+    Report(label + " baseline close-to-exit", bare);
+    EXPECT_LE(seconds, bare * (1 + kBaselineSlackShare) + kBaselineSlack)
+        << "ended " << seconds << " s after the request, the bare-SDL baseline " << bare << " s";
+}
+
+double OnDesktop::BaselineEndSeconds(End how) {
+    const auto bare = Start(desktop->Command({BaselinePath()}), launchedEnv, launchedGlFree);
+    const SeenFrame seen = WaitForFrame(*bare);
+    if (!seen.shown) return -1;
+    const Clock::time_point requested = RequestEnd(*bare, seen.window, how);
+    if (HasFailure()) return -1;
+    const double hang = HangBound(kCloseHangTimeout);
+    if (!bare->WaitExit(hang)) {
+        ADD_FAILURE() << "the bare-SDL baseline still runs " << hang
+                      << " s after the request: nothing to compare with";
+        return -1;
+    }
+    return SecondsSince(requested);
 }
 
 void OnDesktop::ExpectCleanExit(Process& program, Clock::time_point requested,
                                 const std::string& label) {
     ASSERT_TRUE(program.WaitExit(desktop->CloseTimeout()))
         << "still running " << desktop->CloseTimeout() << " s after the request";
-    Report(label + " close-to-exit", SecondsSince(requested));
+    ExpectEndedCleanly(program, SecondsSince(requested), label);
+}
+
+void OnDesktop::ExpectEndedCleanly(const Process& program, double seconds,
+                                   const std::string& label) {
+    Report(label + " close-to-exit", seconds);
     EXPECT_EQ(program.status, 0) << program.Err();
     EXPECT_EQ(program.Out(), "");
 }

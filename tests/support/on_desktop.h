@@ -72,6 +72,8 @@ protected:
 
     // The program under test: the real program built here, unless a room tests another build.
     virtual std::string ProgramPath() const;
+    // The bare-SDL baseline of that build (bench/baseline.c).
+    virtual std::string BaselinePath() const;
 
     // Starts the real program with these arguments, through the desktop's Command, or behind a
     // wrapper (valgrind) that runs it itself; notes the time in started.
@@ -99,8 +101,14 @@ protected:
     Clock::time_point ClickCloseButton(const PlacedWindow& window);
 
     // Ends the program as how says and checks its clean exit, reporting the time under label.
+    // Where it takes longer than the desktop's CloseTimeout, as on a loaded machine, the bare-SDL
+    // baseline, started as the program last was and ended the same way, is the measure: the
+    // program may take kBaselineSlack beyond it and kBaselineSlackShare of its time, and has hung
+    // where it still runs after kCloseHangTimeout.
     void EndAndExpectCleanExit(Process& program, const PlacedWindow& window, End how,
                                const std::string& label);
+    // Asks for the end as how says; gives when the request was made.
+    Clock::time_point RequestEnd(Process& program, const PlacedWindow& window, End how);
     // Checks that the program ends within the desktop's CloseTimeout of requested, with status 0
     // and nothing on standard output, and reports how long it took under label.
     void ExpectCleanExit(Process& program, Clock::time_point requested, const std::string& label);
@@ -115,4 +123,20 @@ protected:
 
     std::unique_ptr<Desktop> desktop;
     Clock::time_point started;
+
+private:
+    // How long the baseline, started as the program was last launched, takes to end as how says
+    // once it shows its frame; -1 after a failure of the test where it does not.
+    double BaselineEndSeconds(End how);
+    // What ExpectCleanExit checks of a program that has ended, seconds after the request.
+    void ExpectEndedCleanly(const Process& program, double seconds, const std::string& label);
+
+    std::vector<std::string> launchedEnv;  // as Launch was last given it
+    bool launchedGlFree = false;
 };
+
+// What the program may take beyond the bare-SDL baseline that makes the same SDL calls, run the
+// same way: seconds, and a share of the baseline's own time, which grows with a machine's load
+// and an emulator's slowness, as the noise between two runs does.
+constexpr double kBaselineSlack = 0.3;
+constexpr double kBaselineSlackShare = 0.25;

@@ -28,6 +28,7 @@ class WineWindow : public OnDesktop {
 protected:
     std::unique_ptr<Desktop> MakeDesktop() override { return std::make_unique<WineDesktop>(); }
     std::string ProgramPath() const override { return WINDOWS_PROGRAM; }
+    std::string BaselinePath() const override { return WINDOWS_BASELINE; }
 };
 
 // A Wine prefix of its own, made on first use and removed with its server afterwards.

@@ -28,14 +28,12 @@ namespace {
 // The program against the bare-SDL baseline, which makes the same SDL calls, started the same way
 // on the same X server, under the same emulator where there is one: what the program costs beyond
 // SDL's own work must stay far below what a user notices. Runs alternate, and each side's best run
-// counts, so that a busy machine slows both rather than one. The program may take kSlack beyond
-// the baseline and a share of the baseline's own time: on this machine's own CPU the baseline
-// starts in a fraction of a second and the share adds hundredths, but under an emulator, or on a
-// loaded machine, each run takes several times as long, and so does the noise between two runs
-// of one program, which the share follows.
+// counts, so that a busy machine slows both rather than one. The program may take kBaselineSlack
+// beyond the baseline and a share of the baseline's own time: on this machine's own CPU the
+// baseline starts in a fraction of a second and the share adds hundredths, but under an emulator,
+// or on a loaded machine, each run takes several times as long, and so does the noise between two
+// runs of one program, which the share follows.
 constexpr int kPairs = 5;
-constexpr double kSlack = 0.3;  // seconds beyond the baseline; a pause of half a second fails
-constexpr double kSlackShare = 0.25;
 constexpr double kGrowthSlackKiB = 256;
 
 struct Timing {
@@ -136,8 +134,8 @@ TEST_F(AgainstTheBaseline, StartsAndClosesWithinAFractionOfASecondOfBareSdl) {
     Report("baseline launch-to-frame", baseline.start);
     Report("program close-to-exit", demo.close);
     Report("baseline close-to-exit", baseline.close);
-    EXPECT_LE(demo.start, baseline.start * (1 + kSlackShare) + kSlack);
-    EXPECT_LE(demo.close, baseline.close * (1 + kSlackShare) + kSlack);
+    EXPECT_LE(demo.start, baseline.start * (1 + kBaselineSlackShare) + kBaselineSlack);
+    EXPECT_LE(demo.close, baseline.close * (1 + kBaselineSlackShare) + kBaselineSlack);
 }
 
 TEST_F(AgainstTheBaseline, KeepsNothingWhileItWaitsUnderInput) {
