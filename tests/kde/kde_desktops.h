@@ -15,10 +15,9 @@
 #include "tests/support/sdl_in_use.h"
 #include "tests/support/text.h"
 
-// A KWin made as options say (StartKWin: anew where its own start went wrong), saying how it had
-// to be run here.
+// A KWin made as options say, saying how it had to be run here.
 inline std::unique_ptr<Desktop> MakeKWin(const KWinOptions& options) {
-    std::unique_ptr<KWin> kwin = StartKWin(options);
+    auto kwin = std::make_unique<KWin>(options);
     if (!kwin->note.empty()) std::cout << "[ note ] " << kwin->note << std::endl;
     return kwin;
 }

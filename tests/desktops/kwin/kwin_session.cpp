@@ -467,21 +467,3 @@ std::vector<std::string> KWin::Stop() {
     }
     return killed;
 }
-
-std::unique_ptr<KWin> StartKWin(const KWinOptions& options) {
-    constexpr int kStarts = 6;
-    const auto notAsAsked = [](const KWin& kwin) {
-        return kwin.Error().find("KWin's output is not as asked") != std::string::npos;
-    };
-    auto made = std::make_unique<KWin>(options);
-    std::string restarts;
-    for (int start = 1; start < kStarts && notAsAsked(*made); ++start) {
-        restarts += " (" + made->Error() + ")";
-        made = std::make_unique<KWin>(options);
-    }
-    if (!restarts.empty()) {
-        made->note += (made->note.empty() ? "" : "; ") +
-                      std::string("KWin started again, its output not as asked:") + restarts;
-    }
-    return made;
-}

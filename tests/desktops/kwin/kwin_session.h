@@ -120,11 +120,3 @@ private:
     std::unique_ptr<Process> background;
     std::set<pid_t> startedByKWin;  // what KWin had started when its display was ended
 };
-
-// A KWin made as options say. KWin 6.3, nested in sway with its output scaled once it has started,
-// now and then keeps its window in sway at the output's size in pixels and doubles the output
-// again (seen in about one start in four on Debian 13: 4096x3072 at scale 2 in a window of
-// 2048x1536, for 10 s). That is KWin's own start, before any program runs: KWin is started anew,
-// up to six times in all, and its note says so. The scaled row starts a KWin for each of its
-// tests, so four starts in all left a run of them red now and then on a loaded machine.
-std::unique_ptr<KWin> StartKWin(const KWinOptions& options);
