@@ -46,7 +46,7 @@ cross_test() {
         make_sysroot "$arch" "$sysroot" "$packages"
     fi
     build_in "$preset" -DCROSS_SYSROOT="$sysroot"
-    run_tests "$preset" --parallel "$(nproc)" "$@"
+    run_tests "$preset" "$@"
 }
 
 # x11_cross_test ARCH TRIPLET SYSROOT LEFT_OUT [CTEST ARGUMENTS...]: the leg of a CPU whose every

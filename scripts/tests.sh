@@ -16,6 +16,13 @@ tests_passed=0 tests_failed=0 tests_skipped=0
 # leg's test preset (CMakePresets.json says why beside each).
 must_run=${BRESENHAM_MUST_RUN:-}
 
+# How many tests run at once: twice the cores. A window test counts as two (PROCESSORS 2: the
+# program keeps a core busy beside its desktop), yet much of its time goes in waiting, for its
+# desktop to start and for a frame to hold, so at one a core the cores stood idle half the time.
+# A time bound holds the program to the bare-SDL baseline run beside the same tests, and GNOME's
+# tests still run alone (tests/gnome/CMakeLists.txt says why).
+test_jobs=$((2 * $(nproc)))
+
 # test_results JUNIT: a line for each test of ctest's JUnit file: its name, and passed, failed or
 # skipped with the first line of the reason it gave (the line after GoogleTest's "...: Skipped", or
 # ctest's own word). ctest marks as not run both a skip and a test that could not start: only a
@@ -47,7 +54,8 @@ test_results() {
         }' "$1"
 }
 
-# run_tests PRESET [CTEST ARGUMENTS...]: runs the tests of ctest's test preset PRESET, its output
+# run_tests PRESET [CTEST ARGUMENTS...]: runs the tests of ctest's test preset PRESET, test_jobs at
+# once unless the arguments say otherwise, its output
 # kept in the build's Testing/ctest.log and shown whole when a test fails; then the reason each
 # skipped test gave, which ctest itself does not show, and the counts of this run. Its status is
 # non-zero when a test failed, or when a room that must run here has no test in this run.
@@ -69,7 +77,8 @@ run_tests() {
         echo "FAILED: no test of the $room room runs in $dir with these arguments, and it must run here"
         failed=$((failed + 1))
     done
-    STEP_LOG=$dir/Testing/ctest.log step "Testing in $dir" ctest --preset "$preset" "$@" || status=$?
+    STEP_LOG=$dir/Testing/ctest.log step "Testing in $dir" \
+        ctest --preset "$preset" --parallel "$test_jobs" "$@" || status=$?
     [ -f "$junit" ] || { tests_failed=$((tests_failed + 1)); return $((status ? status : 1)); }
     while IFS=$'\t' read -r name result reason; do
         case $result in
