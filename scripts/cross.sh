@@ -31,20 +31,42 @@ make_sysroot() {
     mv "$partial" "$sysroot"
 }
 
-# cross_test ARCH TRIPLET SYSROOT PACKAGES PRESET [-- CTEST ARGUMENTS...]: installs the cross
-# compiler for TRIPLET, qemu's user-mode emulators and debootstrap, makes the sysroot once,
-# cross-builds the project with the configure preset PRESET (cmake/TRIPLET.cmake, the sysroot
-# given) and runs its tests with the test preset PRESET. Its status is ctest's. The install room's
-# metainfo check runs this machine's AppStream validator.
-cross_test() {
-    local arch=$1 triplet=$2 sysroot=$3 packages=$4 preset=$5
-    shift 5
-    [ $# -gt 0 ] && shift
-    ensure_packages cmake make "g++-$triplet" qemu-user-static debootstrap appstream
+# sysroot_dir ARCH: where the sysroot of ARCH is kept, unless its leg is given another.
+sysroot_dir() { echo "$cache_dir/$1-bookworm"; }
+
+# sysroot_packages ARCH: what the sysroot of ARCH holds: what the program and the tests link
+# against, and where the window tests run too (every CPU but s390x), the X test extension and the
+# sanitizers' runtimes for their second pass.
+sysroot_packages() {
+    case $1 in
+    s390x) echo libsdl2-dev,libgtest-dev ;;
+    *) echo libsdl2-dev,libgtest-dev,libxtst-dev,libasan8,libubsan1 ;;
+    esac
+}
+
+# ensure_sysroot ARCH SYSROOT: makes the sysroot of ARCH in SYSROOT, unless it is there already for
+# the same packages.
+ensure_sysroot() {
+    local arch=$1 sysroot=$2 packages
+    packages=$(sysroot_packages "$arch")
     if [ ! -d "$sysroot" ] ||
         { [ -f "$sysroot/.packages" ] && [ "$(cat "$sysroot/.packages")" != "$packages" ]; }; then
+        ensure_packages debootstrap
         make_sysroot "$arch" "$sysroot" "$packages"
     fi
+}
+
+# cross_test ARCH TRIPLET SYSROOT PRESET [-- CTEST ARGUMENTS...]: installs the cross compiler for
+# TRIPLET and qemu's user-mode emulators, makes the sysroot once, cross-builds the project with
+# the configure preset PRESET (cmake/TRIPLET.cmake, the sysroot given) and runs its tests with the
+# test preset PRESET. Its status is ctest's. The install room's metainfo check runs this machine's
+# AppStream validator.
+cross_test() {
+    local arch=$1 triplet=$2 sysroot=$3 preset=$4
+    shift 4
+    [ $# -gt 0 ] && shift
+    ensure_packages cmake make "g++-$triplet" qemu-user-static appstream
+    ensure_sysroot "$arch" "$sysroot"
     build_in "$preset" -DCROSS_SYSROOT="$sysroot"
     run_tests "$preset" "$@"
 }
@@ -62,12 +84,10 @@ x11_cross_test() {
     # The window tests' X server with its keyboard maps, and the desktops' window managers and
     # compositor, run natively; valgrind is asked whether it can run the emulated program.
     ensure_packages xvfb x11-xkb-utils xkb-data openbox xcompmgr valgrind "${x11_desktop_packages[@]}"
-    # What the program and the tests link against, and the sanitizers' runtimes for the second pass.
-    local packages=libsdl2-dev,libgtest-dev,libxtst-dev,libasan8,libubsan1
-    cross_test "$arch" "$triplet" "$sysroot" "$packages" "$arch" -- "$@" || status=$?
+    cross_test "$arch" "$triplet" "$sysroot" "$arch" -- "$@" || status=$?
     echo "== again under AddressSanitizer and UndefinedBehaviorSanitizer, without leak checks and GL"
     echo "Left out there: $left_out"
-    cross_test "$arch" "$triplet" "$sysroot" "$packages" "$arch-sanitize" -- "$@" || status=$?
+    cross_test "$arch" "$triplet" "$sysroot" "$arch-sanitize" -- "$@" || status=$?
     tests_summary
     return $status
 }
