@@ -16,12 +16,12 @@ tests_passed=0 tests_failed=0 tests_skipped=0
 # leg's test preset (CMakePresets.json says why beside each).
 must_run=${BRESENHAM_MUST_RUN:-}
 
-# How many tests run at once: twice the cores. A window test counts as two (PROCESSORS 2: the
+# How many tests run at once: three times the cores. A window test counts as two (PROCESSORS 2: the
 # program keeps a core busy beside its desktop), yet much of its time goes in waiting, for its
 # desktop to start and for a frame to hold, so at one a core the cores stood idle half the time.
 # A time bound holds the program to the bare-SDL baseline run beside the same tests, and GNOME's
 # tests still run alone (tests/gnome/CMakeLists.txt says why).
-test_jobs=$((2 * $(nproc)))
+test_jobs=$((3 * $(nproc)))
 
 # test_results JUNIT: a line for each test of ctest's JUnit file: its name, and passed, failed or
 # skipped with the first line of the reason it gave (the line after GoogleTest's "...: Skipped", or

@@ -43,7 +43,7 @@ TEST_P(FacadeFailure, PrintsTheErrorLineOnStdoutAndExitsWithStatusOneAtOnce) {
 }
 
 SDL_Rect rect{1, 2, 3, 4};
-const int pixel = 0;
+const int texels = 0;
 
 INSTANTIATE_TEST_SUITE_P(
     EveryTestedOperation, FacadeFailure,
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { sdl.CreateTexture(nullptr, 7, 1, 8, 9); }},
         FailingCase{"SDL_UpdateTexture", "CSDL::UpdateTexture",
                     "SDL_UpdateTexture(null, ptr, ptr, 12)",
-                    [] { sdl.UpdateTexture(nullptr, &rect, &pixel, 12); }},
+                    [] { sdl.UpdateTexture(nullptr, &rect, &texels, 12); }},
         FailingCase{"SDL_RenderCopy", "CSDL::RenderCopy", "SDL_RenderCopy(null, null, ptr, null)",
                     [] { sdl.RenderCopy(nullptr, nullptr, &rect, nullptr); }}),
     [](const testing::TestParamInfo<FailingCase>& param) {

@@ -19,7 +19,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const std::string kFormat = std::to_string(SDL_PIXELFORMAT_BGRA32);
+const std::string kTextureFormat = std::to_string(SDL_PIXELFORMAT_BGRA32);
 const std::string kSize = std::to_string(kFrameWidth) + ", " + std::to_string(kFrameHeight);
 
 const Calls kShowing{
@@ -27,7 +27,7 @@ const Calls kShowing{
     "SDL_CreateWindow(\"" + std::string(kWindowTitle) + "\", 536805376, 536805376, " + kSize +
         ", 4)",
     "SDL_CreateRenderer(window, -1, 2)",
-    "SDL_CreateTexture(renderer, " + kFormat + ", 0, " + kSize + ")",
+    "SDL_CreateTexture(renderer, " + kTextureFormat + ", 0, " + kSize + ")",
     "SDL_UpdateTexture(texture, null, ptr, " + std::to_string(kFrameWidth * 4) + ")",
     "SDL_RenderCopy(renderer, texture, null, null)",
     "SDL_RenderPresent(renderer)",
