@@ -55,10 +55,10 @@ test_results() {
 }
 
 # run_tests PRESET [CTEST ARGUMENTS...]: runs the tests of ctest's test preset PRESET, test_jobs at
-# once unless the arguments say otherwise, its output
-# kept in the build's Testing/ctest.log and shown whole when a test fails; then the reason each
-# skipped test gave, which ctest itself does not show, and the counts of this run. Its status is
-# non-zero when a test failed, or when a room that must run here has no test in this run.
+# once unless the arguments say otherwise, its output kept in the build's Testing/ctest.log and
+# shown whole when a test fails; then the reason each skipped test gave, which ctest itself does
+# not show, and the counts of this run. Its status is non-zero when a test failed, or when a room
+# that must run here has no test in this run.
 run_tests() {
     local preset=$1 dir status=0 junit configured room name result reason passed=0 failed=0 skipped=0
     shift
